@@ -25,7 +25,7 @@ bench_download() {
   timeout 300 "$WINE" "$BUILD_DIR/bin/UpdateServer.exe" --root "Z:$(echo "$dir" | tr / '\\')" --port "$port" \
     --lifetime 240 >"$dir/server.log" 2>&1 &
   server=$!
-  for _ in $(seq 100); do grep -q listening "$dir/server.log" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -q listening "$dir/server.log" 2>/dev/null && break; sleep 0.1; done
   local url=http://127.0.0.1:$port/module.bin
   for _ in 1 2; do
     mbps=$(curl -s -o /dev/null -w '%{speed_download}' "$url" | awk '{printf "%.1f", $1 / 1048576}')
