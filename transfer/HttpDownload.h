@@ -4,6 +4,7 @@
 // downloads with progress and resumption, and the download-count report.
 #pragma once
 
+#include "bridge/DlvUACBridge_h.h"
 #include "fw/Array.h"
 #include "fw/String.h"
 #include "scanner/ScannerInfo.h"
@@ -73,4 +74,17 @@ public:
     // connect, send and receive time-outs whose setting (whole seconds) is greater than 0.
     static std::vector<std::pair<DWORD, DWORD>> GetTimeoutOptions(int nConnectTimeout, int nSendTimeout,
                                                                   int nReceiveTimeout);
+
+    // The download worker (AfxBeginThread procedure; pParam is the download dialog, a
+    // CDownloadDlg): downloads every waiting item of the dialog's list in order, retrying
+    // and reporting as the settings say, and marks each item downloaded or failed. 1 after the
+    // last item, 0 after giving up or after a cancel.
+    static UINT DownloadThread(LPVOID pParam);
+    // The install worker (pParam unused): waits for m_bInstallStarted, then installs each item of
+    // the download list once it is downloaded, in list order, through the elevation bridge.
+    // Returns 1.
+    static UINT InstallThread(LPVOID pParam);
+    // Runs one installer through the bridge: 0 success, 3010 success with a restart required,
+    // anything else failure (also without a bridge, logged).
+    static int InstallApp(ITheUACBridge* pBridge, const CString& strInstaller, const CString& strParam, bool bWait);
 };

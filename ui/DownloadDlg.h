@@ -21,4 +21,7 @@ public:
     std::atomic<int> m_bCanceled{0};
     // Set while the dialog shows the message of a download result.
     std::atomic<int> m_bErrorShown{0};
+    // Set for good once the user confirmed the cancel (m_bCanceled is set only while the
+    // cancel is being applied): the transfer leaves its pause and the download thread ends.
+    std::atomic<int> m_bCancelConfirmed{0};
 };
