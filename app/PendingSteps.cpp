@@ -1,13 +1,6 @@
-// Steps of the run sequence whose engines and dialogs are not built yet. The selection
-// steps pass the catalogue on unchanged; the update dialog reports failure in the log and
-// ends the run cleanly at that point.
+// Steps of the run sequence whose engines are not built yet: the selection steps pass the
+// catalogue on unchanged.
 #include "app/VelorixUpdater.h"
-
-#include "app/Trace.h"
-
-namespace {
-const wchar_t kSource[] = L"VelorixUpdater";
-}
 
 int CVelorixUpdaterApp::CompareDownloadSoftList() {
     return 1;
@@ -24,9 +17,3 @@ void CVelorixUpdaterApp::GetNeedNewInstallList() {
 }
 
 void CVelorixUpdaterApp::SortNewSoftInfo() {}
-
-int CVelorixUpdaterApp::ShowUpdateDialog() {
-    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ShowUpdateDialog");
-    DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterApp::ShowUpdateDialog: update dialog is not available.");
-    return 0;
-}
