@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "transfer/UACBridgeClient.h"
 #include "ui/DialogLayout.h"
+#include "ui/LicenseDlg.h"
 
 #include <cwctype>
 #include <vector>
@@ -49,21 +50,6 @@ CString SizeText(const CString& strNumber) {
 // The heading is the template's first control; it has no id of its own.
 HWND HeadingStatic(HWND hDlg) {
     return GetWindow(hDlg, GW_CHILD);
-}
-
-// Centres hWnd on its owner, or on the screen's work area when it has none.
-void CenterOnOwner(HWND hWnd) {
-    RECT rcArea = {};
-    const HWND hOwner = GetWindow(hWnd, GW_OWNER);
-    if (hOwner && IsWindowVisible(hOwner))
-        GetWindowRect(hOwner, &rcArea);
-    else
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
-    RECT rc = {};
-    GetWindowRect(hWnd, &rc);
-    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    SetWindowPos(hWnd, nullptr, (rcArea.left + rcArea.right - cx) / 2, (rcArea.top + rcArea.bottom - cy) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The drive table of CheckDiskSpaceEnough: every fixed disk with what the checked items need on it.
@@ -152,7 +138,7 @@ BOOL CVelorixUpdaterDlg::OnInitDialog() {
         SetSelectedSize();
         if (m_bShowDialog) {
             AdjustDialogWindow(m_hWnd);
-            CenterOnOwner(m_hWnd);
+            CenterWindow();
             ShowWindow(SW_SHOW);
         } else {
             m_nResult = OnButtonUpdateCore();
@@ -478,9 +464,12 @@ void CVelorixUpdaterDlg::OpenLicenseDialog() {
     }
     ShowWindow(SW_HIDE);
     m_pLicenseDlg.reset();
-    // The licence dialog is not built yet: the run ends here.
-    Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::OpenLicenseDialog: licence dialog is not available.");
-    PostMessage(WM_ONLINEUPDATE_CLOSE);
+    m_pLicenseDlg = std::make_unique<CLicenseDlg>(this);
+    m_pLicenseDlg->m_pMainDlg = this;
+    m_pLicenseDlg->SetDownloadList(&m_arrDownloadList);
+    if (m_bShowDialog == 0) m_pLicenseDlg->m_bAutoStart = 1;
+    m_pLicenseDlg->Create(IDD_LICENSE, this);
+    m_pLicenseDlg->ShowWindow(SW_SHOW);
 }
 
 HRESULT CVelorixUpdaterDlg::CreateBridge() {
