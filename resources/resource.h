@@ -25,6 +25,13 @@
 #define IDC_SERIAL_MANUAL 4003
 #define IDC_SERIAL_NUMBER 4004
 
+// The main update dialog
+#define IDD_UPDATE 102
+#define IDC_UPDATE_LIST 1001
+#define IDC_UPDATE_DETAILS 1002
+#define IDC_UPDATE_COUNT 1003           // number of checked items
+#define IDC_UPDATE_TOTAL_SIZE 1004      // total size of checked items
+
 // The licence dialog
 #define IDD_LICENSE 130
 #define IDC_LICENSE_HEADING 1021
