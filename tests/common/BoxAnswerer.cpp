@@ -32,9 +32,9 @@ void CBoxAnswerer::Run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (const CString& strText : texts.arrTexts) m_arrTexts.push_back(strText);
         }
-        const size_t nIndex = m_nAnswered;
+        // Counted before the press: the code under test may go on as soon as the box closes.
+        const size_t nIndex = m_nAnswered++;
         PressButton(hBox, nIndex < m_arrAnswers.size() ? m_arrAnswers[nIndex] : IDOK);
         while (!m_bStop && IsWindow(hBox)) Sleep(20);
-        ++m_nAnswered;
     }
 }
