@@ -1,11 +1,37 @@
 #include "fw/Dialog.h"
 
+#include "fw/Handle.h"
 #include "fw/ResourceHandle.h"
 
 namespace {
+
+// Marks the windows of modeless dialogs, which only our own loops otherwise give keyboard handling.
+const wchar_t kModelessProp[] = L"DlvModelessDialog";
+thread_local bool t_bInModelessFilter = false;
+
 HWND ParentHandle(const CWnd* pParent) {
     return pParent ? pParent->m_hWnd : nullptr;
 }
+
+// While a modal loop runs, a key meant for a modeless dialog of the thread (a page shown in
+// place of a hidden modal dialog) gets that dialog's keyboard handling: Tab, Enter, Esc.
+// The modal loop's own IsDialogMessage calls this filter; the guard stops the nested call.
+LRESULT CALLBACK ModelessKeyFilter(int nCode, WPARAM wParam, LPARAM lParam) {
+    if (nCode == MSGF_DIALOGBOX && !t_bInModelessFilter) {
+        MSG* pMsg = reinterpret_cast<MSG*>(lParam);
+        if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && pMsg->hwnd) {
+            const HWND hRoot = ::GetAncestor(pMsg->hwnd, GA_ROOT);
+            if (hRoot && ::GetPropW(hRoot, kModelessProp)) {
+                t_bInModelessFilter = true;
+                const BOOL bHandled = ::IsDialogMessageW(hRoot, pMsg);
+                t_bInModelessFilter = false;
+                if (bHandled) return 1;
+            }
+        }
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
 }  // namespace
 
 CDialog::~CDialog() {
@@ -14,6 +40,7 @@ CDialog::~CDialog() {
 
 INT_PTR CDialog::DoModal() {
     m_bModal = true;
+    const CHook hKeyFilter(::SetWindowsHookExW(WH_MSGFILTER, ModelessKeyFilter, nullptr, ::GetCurrentThreadId()));
     const INT_PTR nResult = ::DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate),
                                               ParentHandle(m_pParentWnd), DialogProc,
                                               reinterpret_cast<LPARAM>(this));
@@ -64,12 +91,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM 
         pDlg = reinterpret_cast<CDialog*>(lParam);
         pDlg->m_hWnd = hWnd;
         ::SetWindowLongPtrW(hWnd, DWLP_USER, reinterpret_cast<LONG_PTR>(pDlg));
+        if (!pDlg->m_bModal) ::SetPropW(hWnd, kModelessProp, hWnd);
     } else {
         pDlg = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hWnd, DWLP_USER));
     }
     if (!pDlg) return FALSE;
     const INT_PTR nResult = pDlg->Dispatch(msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
+        ::RemovePropW(hWnd, kModelessProp);
         ::SetWindowLongPtrW(hWnd, DWLP_USER, 0);
         pDlg->m_hWnd = nullptr;
     }
