@@ -4,6 +4,7 @@
 #include "app/VelorixUpdater.h"
 
 #include "app/Trace.h"
+#include "transfer/HttpDownload.h"
 
 namespace {
 const wchar_t kSource[] = L"VelorixUpdater";
@@ -29,4 +30,14 @@ int CVelorixUpdaterApp::ShowUpdateDialog() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ShowUpdateDialog");
     DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterApp::ShowUpdateDialog: update dialog is not available.");
     return 0;
+}
+
+// The worker threads: until they exist the download and installation dialogs show their
+// lists and wait.
+UINT CHttpDownLoad::DownloadThread(LPVOID) {
+    return 0;
+}
+
+UINT CHttpDownLoad::InstallThread(LPVOID) {
+    return 1;
 }

@@ -25,6 +25,18 @@
 #define IDC_SERIAL_MANUAL 4003
 #define IDC_SERIAL_NUMBER 4004
 
+// The download dialog, the installation window and the completion window
+#define IDD_DOWNLOAD 129
+#define IDC_DOWNLOAD_LIST 1005
+#define IDC_DOWNLOAD_PROGRESS 1006
+#define IDC_DOWNLOAD_STATUS 1007
+#define IDD_INSTALL 6002
+#define IDC_INSTALL_PROGRESS 6000
+#define IDC_INSTALL_TEXT 1018
+#define IDD_INSTALL_COMPLETED 132
+#define IDC_COMPLETED_OK 1016
+#define IDC_COMPLETED_TITLE 1020
+
 // The update-check progress window
 #define IDD_GET_FILE_LIST 7001
 #define IDC_GET_FILE_LIST_PROGRESS 7000

@@ -96,6 +96,9 @@ public:
     BOOL IsDownloadsoft(const wchar_t* pszText, wchar_t* pszName);
     void SetMask();
     void FreeMask();
+    // Watches the setup manager's last page: 1 when the user ended it with the restart choice
+    // (radio 1011), else 0. Returns at once in mode 1.
+    int StartSetupManChecking();
 
 private:
     void InitLog();

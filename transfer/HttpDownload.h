@@ -50,4 +50,14 @@ public:
     // connect, send and receive time-outs whose setting (whole seconds) is greater than 0.
     static std::vector<std::pair<DWORD, DWORD>> GetTimeoutOptions(int nConnectTimeout, int nSendTimeout,
                                                                   int nReceiveTimeout);
+
+    // The download worker (AfxBeginThread procedure; pParam is the download dialog, a
+    // CDownloadDlg): downloads every waiting item of the dialog's list in order, retrying
+    // and reporting as the settings say, and marks each item downloaded or failed. 1 after the
+    // last item, 0 after giving up or after a cancel.
+    static UINT DownloadThread(LPVOID pParam);
+    // The install worker (pParam unused): waits for m_bInstallStarted, then installs each item of
+    // the download list once it is downloaded, in list order, through the elevation bridge.
+    // Returns 1.
+    static UINT InstallThread(LPVOID pParam);
 };
