@@ -32,12 +32,7 @@ int CVelorixUpdaterApp::ShowUpdateDialog() {
     return 0;
 }
 
-// The worker threads: until they exist the download and installation dialogs show their
-// lists and wait.
+// The download worker: until it exists the download dialog shows its list and waits.
 UINT CHttpDownLoad::DownloadThread(LPVOID) {
     return 0;
-}
-
-UINT CHttpDownLoad::InstallThread(LPVOID) {
-    return 1;
 }

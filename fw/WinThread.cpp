@@ -41,11 +41,12 @@ int CWinThread::Run() {
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
                            DWORD dwCreateFlags) {
     auto pThread = std::make_unique<CWinThread>(pfnThreadProc, pParam);
-    // Created suspended so the priority is set before the function runs and the object
-    // is still alive when it is handed over to the thread.
+    // Created suspended so that the object is complete before the procedure can end and
+    // delete it.
     if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize)) return nullptr;
-    ::SetThreadPriority(pThread->GetThreadHandle(), nPriority);
-    CWinThread* pStarted = pThread.release();  // from here on the thread owns the object (m_bAutoDelete)
-    if (!(dwCreateFlags & CREATE_SUSPENDED)) ::ResumeThread(pStarted->GetThreadHandle());
+    const HANDLE hThread = pThread->GetThreadHandle();
+    ::SetThreadPriority(hThread, nPriority);
+    CWinThread* pStarted = pThread.release();  // from here the thread owns it
+    if (!(dwCreateFlags & CREATE_SUSPENDED)) ::ResumeThread(hThread);
     return pStarted;
 }

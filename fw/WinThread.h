@@ -1,19 +1,18 @@
 // CWinThread: a user-interface thread with its own message loop. The thread runs
 // InitInstance, then (when that returns TRUE) pumps messages calling OnIdle while the
-// queue is empty, until WM_QUIT; then ExitInstance. A worker thread (AfxBeginThread)
-// runs its thread function instead. With m_bAutoDelete the object deletes itself when
-// the thread ends; otherwise its owner deletes it after waiting.
+// queue is empty, until WM_QUIT; then ExitInstance. With m_bAutoDelete the object
+// deletes itself when the thread ends; otherwise its owner deletes it after waiting.
+// A worker thread (AfxBeginThread with a procedure) runs only that procedure instead.
 #pragma once
 
 #include "fw/Handle.h"
 
-// The function a worker thread runs; its result is the thread's exit code.
-using AFX_THREADPROC = UINT (*)(LPVOID);
+// The procedure of a worker thread; its result is the thread's exit code.
+typedef UINT (*AFX_THREADPROC)(LPVOID pParam);
 
 class CWinThread {
 public:
     CWinThread() = default;
-    // A worker thread that runs pfnThreadProc(pParam).
     CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
     virtual ~CWinThread() = default;
     CWinThread(const CWinThread&) = delete;
@@ -35,16 +34,17 @@ public:
 
 private:
     static DWORD WINAPI ThreadProc(LPVOID pParam);
-    AFX_THREADPROC m_pfnThreadProc = nullptr;
-    LPVOID m_pThreadParams = nullptr;
     int Run();
 
+    AFX_THREADPROC m_pfnThreadProc = nullptr;
+    LPVOID m_pThreadParams = nullptr;
     CHandle m_hThread;
     DWORD m_nThreadID = 0;
 };
 
-// Starts a worker thread running pfnThreadProc(pParam) at nPriority. The returned object
-// deletes itself when the thread ends (m_bAutoDelete) unless the caller clears the flag
-// before resuming a thread created with CREATE_SUSPENDED. Null when no thread could be made.
+// Starts a worker thread running pfnThreadProc(pParam) with the given priority. The returned
+// object deletes itself when the procedure returns (m_bAutoDelete), so with the default flags
+// the caller must not use it after the thread may have ended. Null when the thread cannot be
+// created. With CREATE_SUSPENDED in dwCreateFlags the thread waits for ResumeThread.
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
                            UINT nStackSize = 0, DWORD dwCreateFlags = 0);

@@ -94,6 +94,9 @@ public:
     int GetDownloadList(CArray<CString>& names);
     // TRUE when an item text marks a download item; pszName (LISTITEM_TEXT_LEN) gets its cleaned name.
     BOOL IsDownloadsoft(const wchar_t* pszText, wchar_t* pszName);
+    // Sets the image of the setup manager's item whose text begins with pszName (the install
+    // thread's status: 1 installing, 2 installed, 3 failed).
+    void SetListItemStat(const wchar_t* pszName, int iImage);
     void SetMask();
     void FreeMask();
     // Watches the setup manager's last page: 1 when the user ended it with the restart choice

@@ -15,3 +15,7 @@ BOOL WndFunc::IsDownloadsoft(const wchar_t* pszText, wchar_t* pszName) {
     lstrcpynW(pszName, pszText, LISTITEM_TEXT_LEN);
     return FALSE;
 }
+
+void WndFunc::SetListItemStat(const wchar_t* pszName, int iImage) {
+    // Not yet writing into the setup manager's list: nothing to change.
+}

@@ -3,6 +3,7 @@
 // saved in the download folder, and the numbered save paths of downloaded files.
 #pragma once
 
+#include "bridge/DlvUACBridge_h.h"
 #include "fw/Array.h"
 #include "fw/String.h"
 #include "scanner/ScannerInfo.h"
@@ -60,4 +61,7 @@ public:
     // the download list once it is downloaded, in list order, through the elevation bridge.
     // Returns 1.
     static UINT InstallThread(LPVOID pParam);
+    // Runs one installer through the bridge: 0 success, 3010 success with a restart required,
+    // anything else failure (also without a bridge, logged).
+    static int InstallApp(ITheUACBridge* pBridge, const CString& strInstaller, const CString& strParam, bool bWait);
 };

@@ -1,5 +1,5 @@
-// Worker threads started with AfxBeginThread: the function gets its parameter, the thread
-// its priority, and the exit code is the function's result.
+// AfxBeginThread: the worker runs its procedure with the parameter and the priority asked
+// for, waits when started suspended, and its object goes away by itself.
 #include "fw/Handle.h"
 #include "fw/WinThread.h"
 
@@ -10,38 +10,41 @@ namespace {
 struct WorkerProbe {
     CHandle hDone{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     int nPriority = 0;
-    LPVOID pSeen = nullptr;
+    int nCalls = 0;
 };
 
-UINT ProbeWorker(LPVOID pParam) {
+UINT ProbeProc(LPVOID pParam) {
     auto* pProbe = static_cast<WorkerProbe*>(pParam);
-    pProbe->pSeen = pParam;
     pProbe->nPriority = GetThreadPriority(GetCurrentThread());
+    ++pProbe->nCalls;
     SetEvent(pProbe->hDone.Get());
     return 7;
 }
 
-}  // namespace
-
-TEST(WinThreadTest, WorkerRunsItsFunctionAtThePriorityAndEndsWithItsResult) {
+TEST(AfxBeginThread, RunsTheProcedureWithItsParameterAndPriority) {
     WorkerProbe probe;
-    CWinThread* pThread = AfxBeginThread(ProbeWorker, &probe, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
-    ASSERT_NE(nullptr, pThread);
-    pThread->m_bAutoDelete = FALSE;
-    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(probe.hDone.Get(), 100));  // still suspended
-    ResumeThread(pThread->GetThreadHandle());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pThread->GetThreadHandle(), 10000));
-    DWORD dwExit = 0;
-    GetExitCodeThread(pThread->GetThreadHandle(), &dwExit);
-    EXPECT_EQ(7u, dwExit);
-    EXPECT_EQ(&probe, probe.pSeen);
-    EXPECT_EQ(THREAD_PRIORITY_BELOW_NORMAL, probe.nPriority);
-    delete pThread;
-}
-
-TEST(WinThreadTest, WorkerStartsAtOnceAndDeletesItself) {
-    WorkerProbe probe;
-    ASSERT_NE(nullptr, AfxBeginThread(ProbeWorker, &probe));
+    ASSERT_NE(nullptr, AfxBeginThread(ProbeProc, &probe, THREAD_PRIORITY_BELOW_NORMAL));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(probe.hDone.Get(), 10000));
-    EXPECT_EQ(THREAD_PRIORITY_NORMAL, probe.nPriority);
+    EXPECT_EQ(1, probe.nCalls);
+    EXPECT_EQ(THREAD_PRIORITY_BELOW_NORMAL, probe.nPriority);
 }
+
+TEST(AfxBeginThread, ASuspendedWorkerWaitsForResumeAndEndsWithTheProcedureResult) {
+    WorkerProbe probe;
+    CWinThread* pThread = AfxBeginThread(ProbeProc, &probe, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(nullptr, pThread);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(probe.hDone.Get(), 300));
+    // The object deletes itself with its handle when the thread ends: wait on a copy.
+    HANDLE hCopy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), pThread->GetThreadHandle(), GetCurrentProcess(), &hCopy, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+    const CHandle hThread(hCopy);
+    ResumeThread(hThread.Get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hThread.Get(), 10000));
+    DWORD dwExitCode = 0;
+    EXPECT_TRUE(GetExitCodeThread(hThread.Get(), &dwExitCode));
+    EXPECT_EQ(7u, dwExitCode);
+    EXPECT_EQ(1, probe.nCalls);
+}
+
+}  // namespace
