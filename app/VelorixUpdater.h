@@ -84,6 +84,8 @@ public:
     BOOL CreateNewSoftInfoList(const CString& strPath);
     // Nonzero when the item lacks a field every package must have; logs the first one.
     static BOOL CheckNewInstallItemEmpty(const CUpdateInfo& info);
+    // TRUE when the counting service's answer file at strPath says its return_info is "OK".
+    BOOL CheckDownloadCountResult(const CString& strPath);
 
     CString GetSavePath() const { return m_strSavePath; }
     CString GetWorkPath() const { return m_strWorkPath; }
