@@ -7,21 +7,12 @@
 #include "tests/ui/RunDialogSupport.h"
 #include "transfer/HttpDownload.h"
 #include "ui/DownloadDlg.h"
+#include "ui/InstallCompletedDlg.h"
 #include "ui/InstallDlg.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The dialog without its worker: the test plays the worker.
-class CTestDownloadDlg : public CDownloadDlg {
-public:
-    using CDownloadDlg::CDownloadDlg;
-    int m_nWorkersStarted = 0;
-
-protected:
-    void StartDownloadThread() override { ++m_nWorkersStarted; }
-};
 
 class DownloadDlgTest : public testing::Test, public CRunDialogTest {
 protected:
@@ -262,4 +253,45 @@ TEST_F(DownloadDlgTest, CloseRequestsFromOutsideCollapseAndReachTheMainDialog) {
     PostMessageW(m_hDlg, WM_ONLINEUPDATE_CLOSE, 0, 0);
     PumpUntil([&] { return m_nCloseRequests == 1; });
     EXPECT_TRUE(m_pDlg->IsCollapsed());
+}
+
+TEST_F(DownloadDlgTest, TheFirstDownloadedPackageStartsTheInstallation) {
+    Open({L"Alpha", L"Beta"});
+    // Nothing to install: the install worker passes both packages and finishes.
+    m_list[0].m_nProcState = ITEM_DOWNLOAD_FAILED;
+    m_list[1].m_nProcState = ITEM_DOWNLOAD_FAILED;
+    SendFromWorker(m_hDlg, WM_DL_FIRST_DONE);
+    EXPECT_EQ(1, m_app.m_bInstallStarted);
+    auto* pInstallDlg = dynamic_cast<CInstallDlg*>(m_app.m_pInstallDlg.get());
+    ASSERT_NE(nullptr, pInstallDlg);
+    EXPECT_EQ(&m_list, pInstallDlg->m_pDownloadList);
+    const HWND hInstall = pInstallDlg->m_hWnd;
+    EXPECT_TRUE(IsWindow(hInstall));  // shown, and maybe hidden again already by the worker's quick end
+    EXPECT_STREQ(L"Installing 1/2...", pInstallDlg->GetDlgItemText(IDC_INSTALL_TEXT));
+    SendFromWorker(m_hDlg, WM_DL_FIRST_DONE);
+    EXPECT_EQ(pInstallDlg, m_app.m_pInstallDlg.get());  // only one installation window
+
+    // The worker's end brings the completion window, whose OK ends the run.
+    ASSERT_TRUE(PumpUntil([&] { return pInstallDlg->m_pCompletedDlg && pInstallDlg->m_pCompletedDlg->m_hWnd; }));
+    EXPECT_FALSE(IsWindowVisible(hInstall));
+    EXPECT_FALSE(IsWindowVisible(m_hDlg));
+    PressButton(pInstallDlg->m_pCompletedDlg->m_hWnd, IDC_COMPLETED_OK);
+    EXPECT_TRUE(PumpUntil([&] { return m_nCloseRequests == 1; }));
+}
+
+TEST_F(DownloadDlgTest, CancelOnTheCollapsedDialogOnlyForwardsACloseTheInstallationRefuses) {
+    Open({L"Alpha"});
+    m_app.m_pInstallDlg = std::make_unique<CTestInstallDlg>(&m_mainDlg);
+    ASSERT_TRUE(m_app.m_pInstallDlg->Create(IDD_INSTALL, &m_mainDlg));
+    m_app.m_pInstallDlg->ShowWindow(SW_SHOW);
+    SendFromWorker(m_hDlg, WM_DL_ALL_DONE);
+    CLogTail log;
+    PostMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);  // Esc
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains(L"End:CDownloadDlg::OnButtonCancel"); }));
+    EXPECT_EQ(nullptr, WaitForDialog(GetCurrentProcessId(), L"#32770", 0));  // no question
+    EXPECT_EQ(0, m_pDlg->m_bCancelAsked);
+    EXPECT_TRUE(m_app.m_pInstallDlg->IsWindowVisible());
+    EXPECT_TRUE(EventSet());
+    PumpFor(100);
+    EXPECT_EQ(0, m_nCloseRequests);
 }

@@ -16,15 +16,6 @@ namespace {
 
 const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
-// The installation window without its worker: the test plays the worker.
-class CTestInstallDlg : public CInstallDlg {
-public:
-    using CInstallDlg::CInstallDlg;
-
-protected:
-    void StartInstallThread() override {}
-};
-
 // The value under RunOnce: "absent", "empty" for an empty REG_SZ, else its type and size.
 CString RunOnceValue(const wchar_t* pszName) {
     DWORD dwType = 0;

@@ -1,4 +1,5 @@
-// What the tests of the download, installation and restart dialogs share: an application
+// What the tests of the download, installation and restart dialogs share: the dialogs
+// without their workers, an application
 // object with the program's fonts and dialog class, a window standing in for the main dialog
 // (it counts the end-of-run requests), a message loop that runs until a condition holds, and
 // a thread that answers the next message box.
@@ -9,9 +10,30 @@
 #include "fw/Array.h"
 #include "fw/Wnd.h"
 #include "tests/common/DialogProbe.h"
+#include "ui/DownloadDlg.h"
+#include "ui/InstallDlg.h"
 
 #include <functional>
 #include <thread>
+
+// The download dialog without its worker: the test plays the worker.
+class CTestDownloadDlg : public CDownloadDlg {
+public:
+    using CDownloadDlg::CDownloadDlg;
+    int m_nWorkersStarted = 0;
+
+protected:
+    void StartDownloadThread() override { ++m_nWorkersStarted; }
+};
+
+// The installation window without its worker.
+class CTestInstallDlg : public CInstallDlg {
+public:
+    using CInstallDlg::CInstallDlg;
+
+protected:
+    void StartInstallThread() override {}
+};
 
 // A download list of the given titles; every package 1 MiB (2 MiB shown) and waiting.
 CArray<CUpdateInfo> MakeDownloadList(std::initializer_list<const wchar_t*> titles);
