@@ -1,6 +1,7 @@
 // The update check: turns the serial numbers into the list of installable items, with
 // the progress window on screen and the user's Cancel honoured at three points.
 #include "app/MessageBox.h"
+#include "app/StopQuestion.h"
 #include "app/Trace.h"
 #include "app/VelorixUpdater.h"
 #include "fw/Controls.h"
@@ -18,17 +19,6 @@ const wchar_t kReturnCodeUnknownSerial[] = L"NG01-0011";
 
 void LogError(int nLine, const wchar_t* pszText) {
     WriteLog(L"", kSource, nLine, pszText, LOG_LEVEL_ERROR, -1);
-}
-
-// A stop point: when the user pressed Cancel, asks whether to stop. TRUE means stop;
-// after a No the request is forgotten and the check goes on.
-BOOL AskStop(CVelorixUpdaterApp* pApp, CGetFileListDlg* pProgress) {
-    if (!pProgress || !pProgress->m_bCancel) return FALSE;
-    const int nAnswer = ShowMessage(pApp, nullptr, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
-                                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, nullptr, 0, 0);
-    if (nAnswer == IDYES) return TRUE;
-    pProgress->m_bCancel = 0;
-    return FALSE;
 }
 
 // The marquee of the progress window's bar, on or off.
@@ -56,7 +46,7 @@ int CVelorixUpdaterApp::RunUpdateCheck() {
 
 int CVelorixUpdaterApp::NewSoftCheck(CGetFileListDlg* pProgressThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::NewSoftCheck");
-    if (AskStop(this, pProgressThread)) {
+    if (AskStopUpdateCheck(this, pProgressThread)) {
         LogError(__LINE__, kStoppedText);
         return NEWSOFT_STOPPED;
     }
@@ -77,7 +67,7 @@ int CVelorixUpdaterApp::NewSoftCheck(CGetFileListDlg* pProgressThread) {
         return NEWSOFT_DOWNLOAD_FAILED;
     }
 
-    if (AskStop(this, pProgressThread)) {
+    if (AskStopUpdateCheck(this, pProgressThread)) {
         LogError(__LINE__, kStoppedText);
         return NEWSOFT_STOPPED;
     }

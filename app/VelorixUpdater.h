@@ -71,9 +71,29 @@ public:
     // 10 for a new-form serial number, 6 for an old-form one, else a negative reason.
     static int ClassifySerialNo(const CString& strSerialNo);
     // Selection of what applies to this computer (extension settings, installed versions, order).
+    // In setup-manager mode: restricts the catalogue to the setup manager's download list;
+    // zero when none of its requests is left to offer.
     int CompareDownloadSoftList();
+    // The same for a given list of requested titles: "Tessaline" and empty titles are dropped,
+    // each title the catalogue lacks gets a placeholder item. Zero when no title remains.
+    int MatchDownloadList(CArray<CString> arrNames);
+    // The placeholder for a requested title the catalogue does not offer.
+    CUpdateInfo RequestedPlaceholder(const CString& strTitle);
+    // Fetches every item's extension settings and check library; always nonzero. A Yes to
+    // the stop question leaves the progress thread's m_bCancel set.
     int SetExtensionData(CGetFileListDlg* pProgressThread);
+    // Expands the macros of strText in place, LANGPARA values from strIniFile; FALSE
+    // (strText unchanged) when a macro cannot be resolved.
+    BOOL ExpandMacros(const CString& strIniFile, CString& strText);
+    // Asks the item's check library about it: TRUE when its check ran (nResult holds the
+    // code; m_strInstalledVersion the installed version it reported), FALSE when the probe
+    // could not be run.
+    BOOL ComfirmInstalledApp(CUpdateInfo& item, int& nResult);
+    // Nonzero when the exclusion text excludes this operating system (m_szOSDetail, m_nOSX64).
+    static BOOL IsUnsuppotedOS(const CString& strExclude);
+    // Appends the offered items to m_arrNeedInstall with their statuses.
     void GetNeedNewInstallList();
+    // Orders m_arrNeedInstall: newest first, children after their parents.
     void SortNewSoftInfo();
     int ShowUpdateDialog();
     void GetOSDetail();
@@ -84,6 +104,8 @@ public:
     BOOL CreateNewSoftInfoList(const CString& strPath);
     // Nonzero when the item lacks a field every package must have; logs the first one.
     static BOOL CheckNewInstallItemEmpty(const CUpdateInfo& info);
+    // TRUE when the counting service's answer file at strPath says its return_info is "OK".
+    BOOL CheckDownloadCountResult(const CString& strPath);
 
     CString GetSavePath() const { return m_strSavePath; }
     CString GetWorkPath() const { return m_strWorkPath; }

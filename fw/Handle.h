@@ -51,6 +51,11 @@ struct HookTraits {
     static bool IsValid(HHOOK h) { return h != nullptr; }
     static void Close(HHOOK h) { UnhookWindowsHookEx(h); }
 };
+struct CreatedDcTraits {
+    static HDC Invalid() { return nullptr; }
+    static bool IsValid(HDC h) { return h != nullptr; }
+    static void Close(HDC h) { DeleteDC(h); }
+};
 struct GdiObjectTraits {
     static HGDIOBJ Invalid() { return nullptr; }
     static bool IsValid(HGDIOBJ h) { return h != nullptr; }
@@ -63,3 +68,5 @@ using CModule = CUniqueHandle<HMODULE, ModuleTraits>;
 using CRegKey = CUniqueHandle<HKEY, RegKeyTraits>;
 using CHook = CUniqueHandle<HHOOK, HookTraits>;
 using CGdiObject = CUniqueHandle<HGDIOBJ, GdiObjectTraits>;
+// A device context made by CreateDCW or CreateCompatibleDC (not one from GetDC).
+using CCreatedDC = CUniqueHandle<HDC, CreatedDcTraits>;

@@ -1,6 +1,8 @@
 #include "fw/MessagePump.h"
 #include "fw/WinThread.h"
 
+#include <memory>
+
 BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize) {
     m_hThread.Reset(::CreateThread(nullptr, nStackSize, ThreadProc, this, dwCreateFlags, &m_nThreadID));
     return m_hThread ? TRUE : FALSE;
@@ -8,7 +10,12 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize) {
 
 DWORD WINAPI CWinThread::ThreadProc(LPVOID pParam) {
     auto* pThread = static_cast<CWinThread*>(pParam);
-    const int nExitCode = pThread->InitInstance() ? pThread->Run() : pThread->ExitInstance();
+    int nExitCode = 0;
+    if (pThread->m_pfnThreadProc) {
+        nExitCode = static_cast<int>(pThread->m_pfnThreadProc(pThread->m_pThreadParams));
+    } else {
+        nExitCode = pThread->InitInstance() ? pThread->Run() : pThread->ExitInstance();
+    }
     if (pThread->m_bAutoDelete) {
         // The thread owns the object: the framework's contract for auto-deleting threads.
         delete pThread;
@@ -29,4 +36,17 @@ int CWinThread::Run() {
         lIdleCount = 0;
     }
     return ExitInstance();
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                           DWORD dwCreateFlags) {
+    auto pThread = std::make_unique<CWinThread>(pfnThreadProc, pParam);
+    // Created suspended so that the object is complete before the procedure can end and
+    // delete it.
+    if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize)) return nullptr;
+    const HANDLE hThread = pThread->GetThreadHandle();
+    ::SetThreadPriority(hThread, nPriority);
+    CWinThread* pStarted = pThread.release();  // from here the thread owns it
+    if (!(dwCreateFlags & CREATE_SUSPENDED)) ::ResumeThread(hThread);
+    return pStarted;
 }

@@ -2,13 +2,18 @@
 // InitInstance, then (when that returns TRUE) pumps messages calling OnIdle while the
 // queue is empty, until WM_QUIT; then ExitInstance. With m_bAutoDelete the object
 // deletes itself when the thread ends; otherwise its owner deletes it after waiting.
+// A worker thread (AfxBeginThread with a procedure) runs only that procedure instead.
 #pragma once
 
 #include "fw/Handle.h"
 
+// The procedure of a worker thread; its result is the thread's exit code.
+typedef UINT (*AFX_THREADPROC)(LPVOID pParam);
+
 class CWinThread {
 public:
     CWinThread() = default;
+    CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
     virtual ~CWinThread() = default;
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
@@ -31,6 +36,15 @@ private:
     static DWORD WINAPI ThreadProc(LPVOID pParam);
     int Run();
 
+    AFX_THREADPROC m_pfnThreadProc = nullptr;
+    LPVOID m_pThreadParams = nullptr;
     CHandle m_hThread;
     DWORD m_nThreadID = 0;
 };
+
+// Starts a worker thread running pfnThreadProc(pParam) with the given priority. The returned
+// object deletes itself when the procedure returns (m_bAutoDelete), so with the default flags
+// the caller must not use it after the thread may have ended. Null when the thread cannot be
+// created. With CREATE_SUSPENDED in dwCreateFlags the thread waits for ResumeThread.
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0);

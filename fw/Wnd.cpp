@@ -20,3 +20,25 @@ RECT CWnd::GetRectInParent() const {
     ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<POINT*>(&rc), 2);
     return rc;
 }
+
+void CWnd::CenterWindow() const {
+    RECT rcWnd = {};
+    ::GetWindowRect(m_hWnd, &rcWnd);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
+    const RECT rcWork = mi.rcWork;
+    RECT rcCentre = rcWork;
+    const HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (hOwner && ::IsWindowVisible(hOwner)) ::GetWindowRect(hOwner, &rcCentre);
+
+    const int cx = rcWnd.right - rcWnd.left;
+    const int cy = rcWnd.bottom - rcWnd.top;
+    int x = (rcCentre.left + rcCentre.right - cx) / 2;
+    int y = (rcCentre.top + rcCentre.bottom - cy) / 2;
+    if (x + cx > rcWork.right) x = rcWork.right - cx;
+    if (y + cy > rcWork.bottom) y = rcWork.bottom - cy;
+    if (x < rcWork.left) x = rcWork.left;
+    if (y < rcWork.top) y = rcWork.top;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -43,6 +43,8 @@ public:
     void GetClientRect(RECT* pRect) const { ::GetClientRect(m_hWnd, pRect); }
     // The window's rectangle in the client coordinates of its parent.
     RECT GetRectInParent() const;
+    // Centres the window on its owner (on the work area when it has none), kept on the work area.
+    void CenterWindow() const;
     void SetFont(HFONT hFont, BOOL bRedraw = TRUE) const {
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw);
     }

@@ -27,7 +27,12 @@ printf '[Default]\r\nXml=Z:%s\r\n' "$(echo "$root/tests/fixtures/demo/QmetaInfo.
   >"$tool_dir/qvscan32/SOP/QmetaInfo.ini"
 
 server_log=$BUILD_DIR/demo-server.log
-demo_root="Z:$(echo "$root/tests/fixtures/demo" | tr / '\\')"
+# The served folder: the demo content with a built check library under each name it gives.
+demo_dir=$BUILD_DIR/demo-root
+rm -rf "$demo_dir"
+cp -r "$root/tests/fixtures/demo" "$demo_dir"
+for check in "$demo_dir"/chk/*.ini; do cp "$BUILD_DIR/bin/CheckDllFull.dll" "${check%.ini}.dll"; done
+demo_root="Z:$(echo "$demo_dir" | tr / '\\')"
 "$WINE" "$BUILD_DIR/bin/UpdateServer.exe" --root "$demo_root" --port "$port" --lifetime 300 \
   --post /AutoUpdateList=AutoUpdateList.xml --post /DownloadCount=DownloadCount.xml >"$server_log" 2>&1 &
 server=$!

@@ -7,11 +7,10 @@
 #include "fw/InternetException.h"
 #include "fw/InternetSession.h"
 #include "fw/ParseUrl.h"
-#include "fw/ResourceHandle.h"
 #include "fw/StdioFile.h"
-#include "resources/resource.h"
+#include "transfer/ProxyPrompt.h"
 #include "transfer/SaveFileName.h"
-#include "ui/NotifyDlg.h"
+#include "transfer/TransferText.h"
 
 #include <algorithm>
 #include <memory>
@@ -44,16 +43,6 @@ void LogError(int nLine, const CString& strText) {
     WriteLog(L"", kSource, nLine, strText, LOG_LEVEL_ERROR, -1);
 }
 
-CString LastErrorText() {
-    CString strText;
-    NumberToText(strText);
-    return strText;
-}
-
-CString Decimal(DWORD dwValue) {
-    return CString(std::to_wstring(dwValue));
-}
-
 // The catalogue request's parameters: the first five characters of each serial number, the
 // operating system, the model parameter of the command line when given, the client type.
 CString CatalogueParams(const CArray<_ScannerInfo>* pScanners, const CString& strModelParam) {
@@ -63,14 +52,6 @@ CString CatalogueParams(const CArray<_ScannerInfo>* pScanners, const CString& st
     strParams += L"OS=Win&";
     if (!strModelParam.IsEmpty()) strParams += strModelParam + L"&";
     return strParams + L"CLTYPE=ZORVDLV1&SETUPTYPE=WW";
-}
-
-// The text in the thread's ANSI code page, as the server reads the posted parameters.
-std::string ToAnsi(const CString& str) {
-    const int nBytes = WideCharToMultiByte(CP_THREAD_ACP, 0, str, str.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string strAnsi(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, str, str.GetLength(), strAnsi.data(), nBytes, nullptr, nullptr);
-    return strAnsi;
 }
 
 void AddSecurityFlags(CHttpFile& request, DWORD dwAdd) {
@@ -119,18 +100,6 @@ private:
     bool m_bPost;
     std::string m_strBody;
 };
-
-// The system's credential prompt for a proxy that asks for one, with the program's notice
-// beside it while it is open. Returns the prompt's result.
-DWORD AskProxyCredential(CHttpFile& file, HWND hParentWnd) {
-    if (m_hResModule) AfxSetResourceHandle(m_hResModule);
-    CNotifyDlg notice;
-    if (notice.Create(IDD_PROXY_NOTIFY)) notice.ShowWindow(SW_SHOW);
-    const DWORD dwResult = file.ErrorDlg(hParentWnd, ERROR_INTERNET_INCORRECT_PASSWORD,
-                                         FLAGS_ERROR_UI_FLAGS_GENERATE_DATA | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS);
-    notice.DestroyWindow();
-    return dwResult;
-}
 
 // The objects of one exchange; the request closes before its connection, the connection
 // before the session.

@@ -1,8 +1,10 @@
 // CHttpDownLoad: the program's exchanges with the update and counting servers over WinINet:
 // one synchronous request (file GET, catalogue POST, count-report POST) whose answer is
-// saved in the download folder, and the numbered save paths of downloaded files.
+// saved in the download folder, the numbered save paths of downloaded files, module
+// downloads with progress and resumption, and the download-count report.
 #pragma once
 
+#include "bridge/DlvUACBridge_h.h"
 #include "fw/Array.h"
 #include "fw/String.h"
 #include "scanner/ScannerInfo.h"
@@ -28,6 +30,8 @@ enum {
     DLKIND_COUNT = 3,      // POST of the caller's report text; saved as "DownloadCount.xml"
 };
 
+class CDownloadDlg;
+
 class CHttpDownLoad {
 public:
     // Sends one request of kind nKind to strUrl (http or https) and saves a 200 answer's body in
@@ -46,8 +50,41 @@ public:
     static BOOL RenameDownFile(const CString& strSaveDir, const CString& strFileName, int nIndex,
                                CString& strOutPath);
 
+    // Downloads the module at strUrl (item nIndex of the dialog's list) into strSaveDir under
+    // its numbered name, reporting progress to pDlg (not null) and obeying its pause and cancel
+    // flags. strOutPath receives the save path once the file is named; nTotalSize the size the
+    // server announced. DL_OK also when the cancel flag stopped the transfer.
+    static int DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
+                               LONGLONG& nTotalSize, CDownloadDlg* pDlg);
+    // Continues the partly saved file strPath of item nIndex with a range request until it
+    // holds nExpectedSize bytes.
+    static int RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CString& strPath, const CString& strUrl,
+                                CDownloadDlg* pDlg);
+    // TRUE when the volume of strDirectory has room for nNeededBytes for the calling user.
+    static BOOL CheckDiskSpace(ULONGLONG nNeededBytes, const CString& strDirectory);
+
+    // Tells the counting service that the module strModuleUrl (package strShortName, version
+    // strVersion) was downloaded; TRUE when the service acknowledged it.
+    static BOOL SendDownloadCountInfo(const CString& strShortName, const CString& strVersion,
+                                      const CString& strModuleUrl);
+    // The version as the counting service takes it: "1.2.30" gives "V1.2L30"; missing numbers are 0.
+    static CString FormatCountVersion(const CString& strVersion);
+
     // The WinINet time-out options (option, milliseconds) that the settings ask for: each of the
     // connect, send and receive time-outs whose setting (whole seconds) is greater than 0.
     static std::vector<std::pair<DWORD, DWORD>> GetTimeoutOptions(int nConnectTimeout, int nSendTimeout,
                                                                   int nReceiveTimeout);
+
+    // The download worker (AfxBeginThread procedure; pParam is the download dialog, a
+    // CDownloadDlg): downloads every waiting item of the dialog's list in order, retrying
+    // and reporting as the settings say, and marks each item downloaded or failed. 1 after the
+    // last item, 0 after giving up or after a cancel.
+    static UINT DownloadThread(LPVOID pParam);
+    // The install worker (pParam unused): waits for m_bInstallStarted, then installs each item of
+    // the download list once it is downloaded, in list order, through the elevation bridge.
+    // Returns 1.
+    static UINT InstallThread(LPVOID pParam);
+    // Runs one installer through the bridge: 0 success, 3010 success with a restart required,
+    // anything else failure (also without a bridge, logged).
+    static int InstallApp(ITheUACBridge* pBridge, const CString& strInstaller, const CString& strParam, bool bWait);
 };

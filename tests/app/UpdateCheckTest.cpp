@@ -1,6 +1,7 @@
 // The update check against a real HTTP server: each outcome's result code, message box
 // and log text, and the user's Cancel in the progress window at the stop points.
 #include "app/VelorixUpdater.h"
+#include "tests/common/BoxAnswerer.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -8,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,45 +29,6 @@ const char kBroken[] = "<velorix><return_info code=\"OK01-0001\">OK</return_info
 const char kErrorPage[] = "<html><body>Service unavailable</body></html>";
 
 const wchar_t kStopQuestion[] = L"Do you want to cancel the software installation?";
-
-// Answers the message boxes this process shows, in turn, while a check runs.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(std::vector<int> arrAnswers) : m_arrAnswers(std::move(arrAnswers)) {
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~BoxAnswerer() {
-        m_bStop = true;
-        m_thread.join();
-    }
-    std::vector<CString> Texts() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_arrTexts;
-    }
-
-private:
-    void Run() {
-        size_t nAnswered = 0;
-        while (!m_bStop) {
-            const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", 50);
-            if (!hBox) continue;
-            const DialogTexts texts = ReadDialog(hBox);
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                for (const CString& strText : texts.arrTexts) m_arrTexts.push_back(strText);
-            }
-            PressButton(hBox, nAnswered < m_arrAnswers.size() ? m_arrAnswers[nAnswered] : IDOK);
-            ++nAnswered;
-            while (!m_bStop && IsWindow(hBox)) Sleep(20);
-        }
-    }
-
-    std::vector<int> m_arrAnswers;
-    std::vector<CString> m_arrTexts;
-    std::mutex m_mutex;
-    std::atomic<bool> m_bStop{false};
-    std::thread m_thread;
-};
 
 class UpdateCheckTest : public testing::Test {
 protected:

@@ -70,6 +70,11 @@ ExitWithReport ReadExitWithReport(const CString& strPath) {
     if (report.bRead) {
         report.dwProcessId = std::wcstoul(strProcessId.c_str(), nullptr, 10);
         report.dwParentId = std::wcstoul(strParentId.c_str(), nullptr, 10);
+        std::wstring strShow;
+        if (std::getline(lines, report.strCurrentDir) && std::getline(lines, strShow)) {
+            if (!report.strCurrentDir.empty() && report.strCurrentDir.back() == L'\r') report.strCurrentDir.pop_back();
+            report.nShowWindow = std::wcstol(strShow.c_str(), nullptr, 10);
+        }
     }
     return report;
 }

@@ -27,6 +27,8 @@ struct ExitWithReport {
     std::wstring strCmdLine;
     DWORD dwProcessId = 0;
     DWORD dwParentId = 0;
+    std::wstring strCurrentDir;
+    int nShowWindow = -1;  // the show-window value it was started with; -1 none
 };
 ExitWithReport ReadExitWithReport(const CString& strPath);
 

@@ -1,0 +1,165 @@
+// The extension step of the update check: every catalogue item's extension settings file,
+// its installation-check library (and that library's own settings file), the settings and
+// the setup commands with their macros expanded. An item whose settings cannot be had is
+// marked as an error; the user's Cancel is honoured before each download and the reading.
+#include "app/StopQuestion.h"
+#include "app/Trace.h"
+#include "app/VelorixUpdater.h"
+#include "resources/resource.h"
+#include "transfer/HttpDownload.h"
+#include "ui/GetFileListDlg.h"
+
+namespace {
+
+const wchar_t kSource[] = L"VelorixUpdater";
+const wchar_t kPrefix[] = L"Error:CVelorixUpdaterApp::SetExtensionData ";
+constexpr int kMaxSetupCommands = 8;
+
+// How the work on one item ended.
+enum class ItemOutcome { Done, Failed, Stopped };
+
+// The extension settings of one item, read into a copy of it.
+class CExtensionReader {
+public:
+    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item)
+        : m_app(app), m_pProgress(pProgress), m_item(item) {}
+
+    ItemOutcome Read() {
+        if (Stop()) return ItemOutcome::Stopped;
+        if (!Download(m_item.m_strIss, m_item.m_strCustomIniFile, L"CustomIniFile download failed."))
+            return ItemOutcome::Failed;
+
+        if (Stop()) return ItemOutcome::Stopped;
+        const CString strCheckDll = Text(L"CheckDll");
+        if (strCheckDll.IsEmpty()) return Fail(L"CheckDll is empty.");
+        if (!Download(strCheckDll, m_item.m_strCheckDll, L"CheckDll download failed.")) return ItemOutcome::Failed;
+
+        if (Stop()) return ItemOutcome::Stopped;
+        const CString strCheckDllIni = Text(L"CheckDllIni");
+        CString strCheckDllIniPath;
+        if (!strCheckDllIni.IsEmpty() && !Download(strCheckDllIni, strCheckDllIniPath, L"CheckDll download failed."))
+            return ItemOutcome::Failed;
+
+        if (Stop()) return ItemOutcome::Stopped;
+        if (!ReadValues()) return ItemOutcome::Failed;
+        auto pSetupList = std::make_shared<CArray<_SetupInfo>>();
+        if (!ReadSetupList(*pSetupList)) return ItemOutcome::Failed;
+        m_item.m_pSetupList = pSetupList;
+        return ItemOutcome::Done;
+    }
+
+    // The description of the failure: the connection message when a download failed for
+    // the connection or the local file, else the internal-error message.
+    UINT FailureDescription() const { return m_bConnectionFailure ? IDS_MSG_CONNECT_RETRY : IDS_DESC_INTERNAL_ERROR; }
+
+private:
+    BOOL Stop() { return AskStopUpdateCheck(&m_app, m_pProgress); }
+
+    ItemOutcome Fail(const wchar_t* pszWhat) {
+        WriteLog(L"", kSource, __LINE__, kPrefix + CString(pszWhat) + L"The ItemID is " + m_item.m_strID,
+                 LOG_LEVEL_ERROR, -1);
+        return ItemOutcome::Failed;
+    }
+
+    BOOL Download(const CString& strUrl, CString& strLocalPath, const wchar_t* pszFailure) {
+        const HWND hParent = m_pProgress ? m_pProgress->m_hDlg : nullptr;
+        const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl, -1,
+                                                        hParent, nullptr, CString());
+        if (nResult == DL_OK) return TRUE;
+        m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE;
+        Fail(pszFailure);
+        return FALSE;
+    }
+
+    CString Text(const wchar_t* pszKey) const {
+        CString strValue;
+        ReadIniString(m_item.m_strID, pszKey, m_item.m_strCustomIniFile, strValue);
+        return strValue;
+    }
+
+    BOOL ReadValues() {
+        m_item.m_strShortName = Text(L"ShortName");
+        if (m_item.m_strShortName.IsEmpty()) {
+            Fail(L"ShortName is empty.");
+            return FALSE;
+        }
+        const struct {
+            const wchar_t* pszKey;
+            int nDefault;
+            int& nValue;
+        } numbers[] = {
+            {L"SilentMode", -1, m_item.m_nSilentMode},
+            {L"AutoPlay", -1, m_item.m_nAutoPlay},
+            {L"ForceReboot", 0, m_item.m_nForceReboot},
+        };
+        for (const auto& number : numbers) {
+            number.nValue = ReadIniInt(m_item.m_strID, number.pszKey, m_item.m_strCustomIniFile, number.nDefault);
+            if (number.nValue < 0) {
+                Fail(CString(number.pszKey) + L" is empty.");
+                return FALSE;
+            }
+        }
+        m_item.m_strInstalledName = Text(L"InstalledName");
+        m_item.m_strDspInf = Text(L"DspInf");
+        m_item.m_strParent = Text(L"Parent");
+        return TRUE;
+    }
+
+    // SetupCmd01..08 with SetupParam01..08: the first pair must be complete; the list ends
+    // at the first later command, or parameter, that is missing.
+    BOOL ReadSetupList(CArray<_SetupInfo>& arrSetup) {
+        for (int n = 1; n <= kMaxSetupCommands; ++n) {
+            _SetupInfo setup;
+            if (!ReadSetupText(L"SetupCmd", n, setup.strSetupCmd)) return FALSE;
+            if (setup.strSetupCmd.IsEmpty()) break;
+            if (!ReadSetupText(L"SetupParam", n, setup.strSetupParam)) return FALSE;
+            if (setup.strSetupParam.IsEmpty()) break;
+            arrSetup.Add(setup);
+        }
+        return TRUE;
+    }
+
+    // Key pszName + n, expanded. FALSE for a failure (the first key missing, or an expansion
+    // failing); an empty strValue for a later key that is missing.
+    BOOL ReadSetupText(const wchar_t* pszName, int n, CString& strValue) {
+        CString strKey;
+        strKey.Format(L"%s%02d", pszName, n);
+        strValue = Text(strKey);
+        if (strValue.IsEmpty()) {
+            if (n == 1) Fail(CString(pszName) + L" is empty.");
+            return n != 1;
+        }
+        if (!m_app.ExpandMacros(m_item.m_strCustomIniFile, strValue)) {
+            Fail(CString(pszName) + L" expand failed.");
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    CVelorixUpdaterApp& m_app;
+    CGetFileListDlg* m_pProgress;
+    CUpdateInfo& m_item;
+    bool m_bConnectionFailure = false;
+};
+
+}  // namespace
+
+int CVelorixUpdaterApp::SetExtensionData(CGetFileListDlg* pProgressThread) {
+    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::SetExtensionData");
+    for (int i = 0; i < m_arrNewSoftInfo.GetSize(); ++i) {
+        CUpdateInfo item = m_arrNewSoftInfo[i];
+        if (item.m_nStatus == STATUSFLAG_DIFFERENCE) continue;
+        CExtensionReader reader(*this, pProgressThread, item);
+        const ItemOutcome outcome = reader.Read();
+        if (outcome == ItemOutcome::Stopped) break;
+        if (outcome == ItemOutcome::Failed) {
+            item.m_nStatus = STATUSFLAG_ERROR;
+            item.m_bChecked = 0;
+            item.m_strDescription.LoadString(reader.FailureDescription());
+            item.m_pSetupList.reset();
+            m_bItemError = 1;
+        }
+        m_arrNewSoftInfo[i] = item;
+    }
+    return 1;
+}

@@ -1,0 +1,430 @@
+// Module downloads against the fixture server: DownloadBigFile and RetryDownBigFile with a
+// real window receiving their messages: what is requested, what is saved, the progress and
+// item-done messages, the pause and cancel flags and every way a transfer ends.
+#include "app/VelorixUpdater.h"
+#include "app/WindowMessages.h"
+#include "tests/common/DownloadDlgProbe.h"
+#include "tests/common/LogTail.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/http/HttpFixtureServer.h"
+#include "transfer/BasicCredential.h"
+#include "transfer/HttpDownload.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+// The program's credential key and the update server's encoding of a credential with it.
+const wchar_t kKey[] = L"QwErTyUiOpAs";
+
+CString EncodeStoredCredential(const std::string& strCredential) {
+    CString strEncoded;
+    for (size_t i = 0; i < strCredential.size(); ++i)
+        strEncoded.AppendFormat(L"%02X", static_cast<unsigned char>(strCredential[i]) ^ (kKey[i % 12] & 0xFF));
+    return strEncoded;
+}
+
+std::string Pattern(size_t nSize, unsigned nSeed = 7) {
+    std::string s(nSize, '\0');
+    for (size_t i = 0; i < nSize; ++i) s[i] = static_cast<char>((i * 31 + i / 4093 + nSeed) & 0xFF);
+    return s;
+}
+
+std::string ReadFileBytes(const CString& strPath) {
+    std::ifstream file(std::filesystem::path(strPath.str()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const CString& strPath, const std::string& strBytes) {
+    std::ofstream(std::filesystem::path(strPath.str()), std::ios::binary) << strBytes;
+}
+
+HttpRoute BodyRoute(const std::string& strBody) {
+    HttpRoute route;
+    route.m_strBody = strBody;
+    return route;
+}
+
+class BigDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.Start());
+        m_strSaveDir = CString(m_folder.Path()) + L"\\";
+        m_app.m_strSavePath = m_strSaveDir;
+        m_list.Add(CUpdateInfo());
+        m_list.Add(CUpdateInfo());
+        m_dlg.m_pDownloadList = &m_list;
+    }
+
+    int Download(const std::string& strPath, int nIndex = 0) {
+        return CHttpDownLoad::DownloadBigFile(nIndex, m_strOutPath, m_strSaveDir, m_server.Url(strPath).c_str(),
+                                              m_nTotal, &m_dlg);
+    }
+    int Retry(const std::string& strPath, LONGLONG nExpected, int nIndex = 0) {
+        return CHttpDownLoad::RetryDownBigFile(nExpected, nIndex, m_strOutPath, m_server.Url(strPath).c_str(), &m_dlg);
+    }
+    std::vector<CDownloadDlgProbe::Message> Progress() const { return m_dlg.Messages(WM_DL_PROGRESS); }
+    std::vector<CDownloadDlgProbe::Message> ItemDone() const { return m_dlg.Messages(WM_DL_ITEM_DONE); }
+
+    CVelorixUpdaterApp m_app;
+    CHttpFixtureServer m_server;
+    CTempFolder m_folder;
+    CString m_strSaveDir;
+    CArray<CUpdateInfo> m_list;
+    CDownloadDlgProbe m_dlg;
+    CString m_strOutPath = L"unchanged";
+    LONGLONG m_nTotal = -1;
+};
+
+}  // namespace
+
+TEST_F(BigDownloadTest, FullDownloadSavesTheNumberedFileWithProgressAndOneItemDone) {
+    const std::string strModule = Pattern(3 * 1024 * 1024 + 123);
+    m_server.SetRoute("GET", "/dl/driver.exe", BodyRoute(strModule));
+    const CLogTail log;
+
+    ASSERT_EQ(DL_OK, Download("/dl/driver.exe?lang=de", 1));
+    EXPECT_STREQ(m_strSaveDir + L"driver_02.exe", m_strOutPath);
+    EXPECT_EQ(static_cast<LONGLONG>(strModule.size()), m_nTotal);
+    EXPECT_EQ(strModule, ReadFileBytes(m_strOutPath));
+
+    const auto progress = Progress();
+    ASSERT_FALSE(progress.empty());
+    WPARAM nLast = 0;
+    for (const auto& message : progress) {
+        EXPECT_EQ(1, message.lParam);
+        EXPECT_GT(message.wParam, nLast);
+        nLast = message.wParam;
+    }
+    EXPECT_EQ(strModule.size(), nLast);
+    const auto done = ItemDone();
+    ASSERT_EQ(1u, done.size());
+    EXPECT_EQ(strModule.size(), done[0].wParam);
+    EXPECT_EQ(1, done[0].lParam);
+    EXPECT_EQ(WM_DL_ITEM_DONE, m_dlg.Messages().back().nMsg);
+
+    const HttpRequestRecord request = m_server.GetRequests().back();
+    EXPECT_EQ("CHttpSessionDownloadBigFile", request.Header("User-Agent"));
+    EXPECT_FALSE(request.HasHeader("Authorization"));
+    EXPECT_FALSE(request.HasHeader("Range"));
+    EXPECT_TRUE(log.Contains(L"Start:CHttpDownLoad::DownloadBigFile"));
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::DownloadBigFile:download file save path is:" + m_strOutPath));
+    EXPECT_TRUE(log.Contains(L"End  :CHttpDownLoad::DownloadBigFile"));
+    EXPECT_FALSE(log.Contains(L"request data heade"));
+}
+
+TEST_F(BigDownloadTest, CutShortBodyGivesRetryAndTheRetryContinuesTheSameFile) {
+    const std::string strModule = Pattern(900 * 1024 + 17);
+    HttpRoute cut = BodyRoute(strModule);
+    cut.m_nDropAfterBytes = 300 * 1024 + 5;
+    m_server.SetRoute("GET", "/m/pack.zip", cut);
+    const CLogTail log;
+
+    ASSERT_EQ(DL_ERR_RETRY, Download("/m/pack.zip"));
+    EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:download size less than total size"));
+    EXPECT_EQ(static_cast<LONGLONG>(strModule.size()), m_nTotal);
+    EXPECT_EQ(strModule.substr(0, cut.m_nDropAfterBytes), ReadFileBytes(m_strOutPath));
+    EXPECT_TRUE(ItemDone().empty());
+    EXPECT_EQ(cut.m_nDropAfterBytes, Progress().back().wParam);
+
+    m_server.SetRoute("GET", "/m/pack.zip", BodyRoute(strModule));
+    ASSERT_EQ(DL_OK, Retry("/m/pack.zip", m_nTotal));
+    EXPECT_EQ(strModule, ReadFileBytes(m_strOutPath));
+    const HttpRequestRecord request = m_server.GetRequests().back();
+    EXPECT_EQ("bytes=" + std::to_string(cut.m_nDropAfterBytes) + "-", request.Header("Range"));
+    EXPECT_EQ("CHttpSessionDownBigFile", request.Header("User-Agent"));
+    EXPECT_EQ("HTTP/1.1", request.m_strVersion);
+    EXPECT_EQ(strModule.size(), Progress().back().wParam);
+    ASSERT_EQ(1u, ItemDone().size());
+    EXPECT_EQ(strModule.size(), ItemDone()[0].wParam);
+    EXPECT_TRUE(log.Contains(L"Start:CHttpDownLoad::RetryDownBigFile: downloaded file save path is " + m_strOutPath));
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::RetryDownBigFile: QueryInfo result is:206"));
+    EXPECT_TRUE(log.Contains(L"End  :CHttpDownLoad::RetryDownBigFile"));
+}
+
+TEST_F(BigDownloadTest, StatusesOtherThan200EndBeforeTheFileIsNamed) {
+    const struct {
+        int nStatus;
+        int nResult;
+    } cases[] = {{504, DL_ERR_RETRY}, {408, DL_ERR_RETRY}, {404, DL_ERR_CONNECT}, {500, DL_ERR_CONNECT},
+                 {206, DL_ERR_CONNECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nStatus);
+        HttpRoute route = BodyRoute("busy");
+        route.m_nStatus = c.nStatus;
+        m_server.SetRoute("GET", "/m/a.exe", route);
+        const CLogTail log;
+        EXPECT_EQ(c.nResult, Download("/m/a.exe"));
+        EXPECT_TRUE(log.Contains(
+            (L"Error:CHttpDownLoad::DownloadBigFile:Querying Status code is not HTTP_STATUS_OK.code is " +
+             std::to_wstring(c.nStatus)).c_str()));
+        EXPECT_STREQ(L"unchanged", m_strOutPath);
+        EXPECT_TRUE(std::filesystem::is_empty(m_folder.Path()));
+    }
+}
+
+TEST_F(BigDownloadTest, BodyWithoutContentLengthEndsWithRetry) {
+    HttpRoute route = BodyRoute(Pattern(70000));
+    route.m_bOmitContentLength = true;
+    m_server.SetRoute("GET", "/m/nolen.bin", route);
+    const CLogTail log;
+    EXPECT_EQ(DL_ERR_RETRY, Download("/m/nolen.bin"));
+    EXPECT_EQ(0, m_nTotal);
+    EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:download size less than total size"));
+    EXPECT_TRUE(ItemDone().empty());
+}
+
+TEST_F(BigDownloadTest, CancelStopsTheTransferWithoutItemDone) {
+    const std::string strModule = Pattern(2 * 1024 * 1024);
+    m_server.SetRoute("GET", "/m/c.exe", BodyRoute(strModule));
+
+    // Before the first block: an empty file.
+    m_dlg.m_bCanceled = 1;
+    CLogTail log;
+    EXPECT_EQ(DL_OK, Download("/m/c.exe"));
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::DownloadBigFile:download operation was canceled."));
+    EXPECT_EQ("", ReadFileBytes(m_strOutPath));
+    EXPECT_TRUE(m_dlg.Messages().empty());
+
+    // During the transfer, in either operation: what was written stays, no item-done.
+    m_dlg.m_bCanceled = 0;
+    m_dlg.OnRecorded([this](const CDownloadDlgProbe::Message&) { m_dlg.m_bCanceled = 1; });
+    EXPECT_EQ(DL_OK, Download("/m/c.exe"));
+    const std::string strFirst = ReadFileBytes(m_strOutPath);
+    EXPECT_LT(strFirst.size(), strModule.size());
+    EXPECT_EQ(strModule.substr(0, strFirst.size()), strFirst);
+    m_dlg.m_bCanceled = 0;
+    log = CLogTail();
+    EXPECT_EQ(DL_OK, Retry("/m/c.exe", m_nTotal));
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::RetryDownBigFile: download was canceled."));
+    const std::string strSecond = ReadFileBytes(m_strOutPath);
+    EXPECT_LT(strSecond.size(), strModule.size());
+    EXPECT_EQ(strModule.substr(0, strSecond.size()), strSecond);
+    EXPECT_TRUE(ItemDone().empty());
+}
+
+TEST_F(BigDownloadTest, PauseHoldsTheTransferUntilTheFlagIsCleared) {
+    m_server.SetRoute("GET", "/m/p.exe", BodyRoute(Pattern(400 * 1024)));
+    m_dlg.m_bCancelAsked = 1;
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(Progress().empty());
+        m_dlg.m_bCancelAsked = 0;
+    });
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(DL_OK, Download("/m/p.exe"));
+    release.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(1500));
+    EXPECT_EQ(400u * 1024, Progress().back().wParam);
+    EXPECT_EQ(1u, ItemDone().size());
+}
+
+TEST_F(BigDownloadTest, AuthorizationOnlyWithACredentialForAnOfferedItem) {
+    const std::string strCredential = "scanuser:s3cret";
+    HttpRoute route = BodyRoute(Pattern(5000));
+    route.m_strBasicCredential = strCredential;
+    m_server.SetRoute("GET", "/m/auth.exe", route);
+    const struct {
+        bool bAuth;
+        int bOffered;
+        int nResult;
+    } cases[] = {{true, 1, DL_OK}, {false, 1, DL_ERR_CONNECT}, {true, 0, DL_ERR_CONNECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bAuth * 10 + c.bOffered);
+        m_app.m_strAuth = c.bAuth ? EncodeStoredCredential(strCredential) : CString();
+        m_list[0].m_bOffered = c.bOffered;
+        const CLogTail log;
+        EXPECT_EQ(c.nResult, Download("/m/auth.exe"));
+        const HttpRequestRecord request = m_server.GetRequests().back();
+        EXPECT_EQ(c.nResult == DL_OK, request.HasHeader("Authorization"));
+        EXPECT_EQ(c.nResult == DL_OK, log.Contains(L"Info :CHttpDownLoad::DownloadBigFile: request data heade is ["
+                                                   L"Authorization: Basic c2NhbnVzZXI6czNjcmV0]"));
+    }
+
+    // The resumed transfer sends the credential and the range together.
+    m_list[0].m_bOffered = 1;
+    m_app.m_strAuth = EncodeStoredCredential(strCredential);
+    WriteFileBytes(m_strOutPath, Pattern(5000).substr(0, 1200));
+    EXPECT_EQ(DL_OK, Retry("/m/auth.exe", 5000));
+    const HttpRequestRecord request = m_server.GetRequests().back();
+    EXPECT_EQ("Basic c2NhbnVzZXI6czNjcmV0", request.Header("Authorization"));
+    EXPECT_EQ("bytes=1200-", request.Header("Range"));
+    EXPECT_EQ(Pattern(5000), ReadFileBytes(m_strOutPath));
+}
+
+TEST_F(BigDownloadTest, CredentialsUpToOneHeaderLineAreSentLongerOnesRefused) {
+    HttpRoute route = BodyRoute("x");
+    m_server.SetRoute("GET", "/m/long.exe", route);
+    for (const size_t nLength : {56u, 57u, 58u, 400u}) {
+        SCOPED_TRACE(nLength);
+        const std::string strCredential = "u:" + std::string(nLength - 2, 'p');
+        m_app.m_strAuth = EncodeStoredCredential(strCredential);
+        const size_t nBefore = m_server.GetRequestCount();
+        const CLogTail log;
+        const int nResult = Download("/m/long.exe");
+        if (nLength <= 57) {
+            EXPECT_EQ(DL_OK, nResult);
+            EXPECT_EQ(EncodeBase64Lines(strCredential).Trim().ToUtf8(),
+                      m_server.GetRequests().back().Header("Authorization").substr(6));
+        } else {
+            EXPECT_EQ(DL_ERR_CONNECT, nResult);
+            EXPECT_EQ(nBefore, m_server.GetRequestCount());
+            EXPECT_TRUE(log.Contains(
+                L"Error:CHttpDownLoad::DownloadBigFile:The credential of the catalogue is too long for one header line."));
+        }
+    }
+    m_app.m_strAuth = L"not hexadecimal";
+    const CLogTail log;
+    EXPECT_EQ(DL_ERR_CONNECT, Download("/m/long.exe"));
+    EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:The credential of the catalogue cannot be decoded."));
+}
+
+TEST(EncodeBase64Lines, LinesOf76CharactersEachCompleteOneFollowedByALineBreak) {
+    EXPECT_STREQ(L"", EncodeBase64Lines(""));
+    EXPECT_STREQ(L"Zg==", EncodeBase64Lines("f"));
+    EXPECT_STREQ(L"Zm8=", EncodeBase64Lines("fo"));
+    EXPECT_STREQ(L"Zm9v", EncodeBase64Lines("foo"));
+    EXPECT_STREQ(L"+/+/", EncodeBase64Lines("\xfb\xff\xbf"));
+    EXPECT_EQ(76, EncodeBase64Lines(std::string(56, 'a')).GetLength());
+    const CString str57 = EncodeBase64Lines(std::string(57, 'a'));
+    EXPECT_EQ(78, str57.GetLength());
+    EXPECT_STREQ(L"\r\n", str57.Right(2));
+    const CString str114 = EncodeBase64Lines(std::string(114, 'a'));
+    EXPECT_EQ(156, str114.GetLength());
+    EXPECT_EQ(76, str114.Find(L"\r\n"));
+    EXPECT_STREQ(L"\r\n", str114.Right(2));
+    EXPECT_EQ(78 + 4, EncodeBase64Lines(std::string(58, 'a')).GetLength());
+}
+
+TEST_F(BigDownloadTest, RetryRestartsAFileTheServerSendsWhole) {
+    const std::string strModule = Pattern(200 * 1024);
+    HttpRoute route = BodyRoute(strModule);
+    route.m_bAcceptRanges = false;
+    m_server.SetRoute("GET", "/m/whole.exe", route);
+    m_strOutPath = m_strSaveDir + L"whole_01.exe";
+    WriteFileBytes(m_strOutPath, std::string(50 * 1024, 'Z'));
+    const CLogTail log;
+    EXPECT_EQ(DL_OK, Retry("/m/whole.exe", strModule.size()));
+    EXPECT_EQ(strModule, ReadFileBytes(m_strOutPath));
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::RetryDownBigFile: QueryInfo result is:200"));
+    EXPECT_EQ(strModule.size(), ItemDone().at(0).wParam);
+}
+
+TEST_F(BigDownloadTest, RetryThatOvershootsTheExpectedSizeFailsAtOnce) {
+    // The server would keep the connection open after 600 KiB: only the size check ends it.
+    HttpRoute route = BodyRoute(Pattern(2 * 1024 * 1024));
+    route.m_nDropAfterBytes = 600 * 1024;
+    route.m_dropMode = HttpRoute::DropMode::Stall;
+    m_server.SetRoute("GET", "/m/over.exe", route);
+    m_strOutPath = m_strSaveDir + L"over_01.exe";
+    WriteFileBytes(m_strOutPath, Pattern(2 * 1024 * 1024).substr(0, 1000));
+    const CLogTail log;
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(DL_ERR_FILE, Retry("/m/over.exe", 1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(10));
+    EXPECT_TRUE(log.Contains(L"Error::CHttpDownLoad::RetryDownBigFile:The server sent more than the expected size."));
+    EXPECT_EQ(1000u, ReadFileBytes(m_strOutPath).size());
+    EXPECT_TRUE(ItemDone().empty());
+}
+
+TEST_F(BigDownloadTest, RetryFailuresByStatusAndArguments) {
+    m_strOutPath = m_strSaveDir + L"r_01.exe";
+    WriteFileBytes(m_strOutPath, "abc");
+    const struct {
+        int nStatus;
+        int nResult;
+    } cases[] = {{504, DL_ERR_RETRY}, {408, DL_ERR_RETRY}, {404, DL_ERR_CONNECT}, {407, DL_ERR_CONNECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nStatus);
+        HttpRoute route = BodyRoute("no");
+        route.m_nStatus = c.nStatus;
+        m_server.SetRoute("GET", "/m/r.exe", route);
+        const CLogTail log;
+        EXPECT_EQ(c.nResult, Retry("/m/r.exe", 10));
+        EXPECT_TRUE(log.Contains(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to download big file."));
+        EXPECT_TRUE(log.Contains(L"End  :CHttpDownLoad::RetryDownBigFile"));
+        EXPECT_EQ("abc", ReadFileBytes(m_strOutPath));
+    }
+    // A range beyond the server's file (416), an empty URL, another scheme.
+    m_server.SetRoute("GET", "/m/r.exe", BodyRoute("ab"));
+    EXPECT_EQ(DL_ERR_CONNECT, Retry("/m/r.exe", 10));
+    const CLogTail log;
+    EXPECT_EQ(DL_ERR_CONNECT, CHttpDownLoad::RetryDownBigFile(10, 0, m_strOutPath, L"", &m_dlg));
+    EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::RetryDownBigFile:param length = 0"));
+    EXPECT_EQ(DL_ERR_CONNECT, CHttpDownLoad::RetryDownBigFile(10, 0, m_strOutPath, L"ftp://127.0.0.1/r.exe", &m_dlg));
+    EXPECT_TRUE(
+        log.Contains(L"Error:CHttpDownLoad::RetryDownBigFile:The sort of internet service is not http and https."));
+}
+
+TEST_F(BigDownloadTest, AResetConnectionIsWorthARetry) {
+    HttpRoute route = BodyRoute(Pattern(500 * 1024));
+    route.m_nDropAfterBytes = 100 * 1024;
+    route.m_dropMode = HttpRoute::DropMode::Reset;
+    m_server.SetRoute("GET", "/m/reset.exe", route);
+    EXPECT_EQ(DL_ERR_RETRY, Download("/m/reset.exe"));
+    EXPECT_TRUE(ItemDone().empty());
+    m_server.SetRoute("GET", "/m/reset.exe", BodyRoute(Pattern(500 * 1024)));
+    EXPECT_EQ(DL_OK, Retry("/m/reset.exe", m_nTotal));
+    EXPECT_EQ(Pattern(500 * 1024), ReadFileBytes(m_strOutPath));
+}
+
+namespace {
+
+// The small filesystem ctest mounts for these tests (DLV_SMALL_DISK: its folder, 50 MiB).
+class SmallDiskTest : public BigDownloadTest {
+protected:
+    void SetUp() override {
+        BigDownloadTest::SetUp();
+        wchar_t szDir[MAX_PATH] = {};
+        if (!GetEnvironmentVariableW(L"DLV_SMALL_DISK", szDir, MAX_PATH)) GTEST_SKIP() << "DLV_SMALL_DISK is not set";
+        ULARGE_INTEGER liFree{};
+        m_strSmallDir = CString(szDir) + L"\\";
+        if (!GetDiskFreeSpaceExW(szDir, &liFree, nullptr, nullptr) || liFree.QuadPart > 60ull * 1024 * 1024)
+            GTEST_SKIP() << "no small filesystem is mounted at " << CString(szDir).ToUtf8();
+        m_nFree = liFree.QuadPart;
+    }
+
+    CString m_strSmallDir;
+    ULONGLONG m_nFree = 0;
+};
+
+}  // namespace
+
+TEST_F(SmallDiskTest, ResumedTransferNeeds100MiBFreeAtItsFirstBlock) {
+    const std::string strModule = Pattern(8 * 1024);
+    m_server.SetRoute("GET", "/m/small.exe", BodyRoute(strModule));
+    m_strOutPath = m_strSmallDir + L"small_01.exe";
+    WriteFileBytes(m_strOutPath, strModule.substr(0, 7 * 1024));
+    const CLogTail log;
+    EXPECT_EQ(DL_ERR_DISK, Retry("/m/small.exe", strModule.size()));
+    EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::RetryDownBigFile: Ran out of disk"));
+    EXPECT_EQ(7u * 1024, ReadFileBytes(m_strOutPath).size());
+    EXPECT_TRUE(m_dlg.Messages().empty());
+}
+
+TEST_F(SmallDiskTest, FirstAttemptNeedsTheAnnouncedSize) {
+    EXPECT_TRUE(CHttpDownLoad::CheckDiskSpace(m_nFree - 1, m_strSmallDir));
+    EXPECT_FALSE(CHttpDownLoad::CheckDiskSpace(m_nFree, m_strSmallDir));
+    EXPECT_FALSE(CHttpDownLoad::CheckDiskSpace(5ull << 32, m_strSmallDir));  // beyond 32 bits
+
+    const CString strSaveDir = m_strSaveDir;
+    m_strSaveDir = m_strSmallDir;
+    const std::string strBig(static_cast<size_t>(m_nFree + 1024 * 1024), 'b');
+    m_server.SetRoute("GET", "/m/big.exe", BodyRoute(strBig));
+    const CLogTail log;
+    EXPECT_EQ(DL_ERR_DISK, Download("/m/big.exe"));
+    EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:Ran out of disk"));
+    EXPECT_FALSE(std::filesystem::exists(m_strOutPath.str()));
+    m_strSaveDir = strSaveDir;
+}
+
+TEST(CheckDiskSpace, AVolumeThatCannotBeReadCountsAsFull) {
+    EXPECT_FALSE(CHttpDownLoad::CheckDiskSpace(1, L"Q:\\no\\such\\drive\\"));
+    EXPECT_FALSE(CHttpDownLoad::CheckDiskSpace(1, L"C:\\no such folder\\"));
+    EXPECT_TRUE(CHttpDownLoad::CheckDiskSpace(1, L"C:\\"));
+}
