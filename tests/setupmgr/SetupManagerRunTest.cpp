@@ -85,22 +85,11 @@ TEST(SetupManagerRun, DownloadListGoesOnMaskedAndEveryWayOutGivesTheWindowBack) 
     EXPECT_EQ(hSetupManager, GetWindow(hDummy, GW_OWNER));
     EXPECT_FALSE(IsWindowVisible(hDummy));
 
-    // Skip the detection, cancel the serial-number dialog and confirm: the run ends early.
-    PressButton(hDetection, 1013);
-    const HWND hSerial = WaitForDialog(run.ProcessId(), L"#32770", 20000);
-    ASSERT_TRUE(hSerial);
-    PressButton(hSerial, IDCANCEL);
-    HWND hQuestion = nullptr;
-    for (int i = 0; i < 200 && !hQuestion; ++i) {
-        Sleep(50);
-        for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd;
-             hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
-            DWORD dwPid = 0;
-            GetWindowThreadProcessId(hWnd, &dwPid);
-            if (hWnd != hSerial && dwPid == run.ProcessId() && IsWindowVisible(hWnd)) hQuestion = hWnd;
-        }
-    }
+    // Cancel the detection and confirm: the run ends early.
+    PressButton(hDetection, IDCANCEL);
+    const HWND hQuestion = WaitForDialog(run.ProcessId(), L"#32770", 20000);
     ASSERT_TRUE(hQuestion);
+    EXPECT_TRUE(ReadDialog(hQuestion).Contains(L"Do you want to cancel the software installation?"));
     PressButton(hQuestion, IDYES);
     ASSERT_TRUE(run.Wait());
     EXPECT_TRUE(IsWindowEnabled(hSetupManager));

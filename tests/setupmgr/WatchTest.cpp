@@ -8,21 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <thread>
 
 namespace {
-
-constexpr DWORD kStepTimeoutMs = 10000;
-
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = kStepTimeoutMs) {
-    const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
-    while (!condition()) {
-        if (GetTickCount64() > ullEnd) return false;
-        Sleep(20);
-    }
-    return true;
-}
 
 bool HasRecord(const wchar_t* pszText) {
     const std::vector<_FuncLogRecord> records = ReadFuncLog();
