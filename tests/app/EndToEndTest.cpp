@@ -65,6 +65,13 @@ CString RunOnceValue(const wchar_t* pszName) {
     return dwType == REG_SZ && szData[0] == 0 ? L"empty" : L"other";
 }
 
+// Keeps a screenshot of the screen as it is now for looking at later: build/screenshots/<name>.bmp.
+void KeepScreenshot(const wchar_t* pszName) {
+    const CString strFolder = TestBinDir() + L"\\..\\screenshots";
+    CreateDirectoryW(strFolder, nullptr);
+    SaveScreenshot(strFolder + L"\\" + pszName + L".bmp");
+}
+
 void DeleteRestartFlags() {
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"Dralvex");
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"DralvexRebootRequired");
@@ -255,6 +262,7 @@ TEST_F(EndToEndTest, AnInstallerAskingForARestartLeavesTheFlagAndTheNextStartAsk
                  ControlText(hQuestion, RESTART_TEXT));
     EXPECT_STREQ(L"empty", RunOnceValue(L"Dralvex"));
     EXPECT_STREQ(L"absent", RunOnceValue(L"DralvexRebootRequired"));
+    KeepScreenshot(L"restart-after-install");
     PressButton(hQuestion, IDOK);  // Yes
     ASSERT_TRUE(m_run.Wait(30000));
     EXPECT_STREQ(L"empty", RunOnceValue(L"DralvexRebootRequired"));
@@ -271,6 +279,7 @@ TEST_F(EndToEndTest, AnInstallerAskingForARestartLeavesTheFlagAndTheNextStartAsk
                      L"your computer.\n\nRestart now?",
                      ControlText(hStartup, RESTART_TEXT));
         EXPECT_STREQ(L"Cancel", ControlText(hStartup, IDCANCEL));
+        if (nAnswer == IDOK) KeepScreenshot(L"restart-at-startup");
         PressButton(hStartup, nAnswer);
         ASSERT_TRUE(next.Wait(30000));
         EXPECT_TRUE(next.LogContains(L"Info :CVelorixUpdaterApp::InitInstance:Installer form Integration or a selected "
@@ -341,6 +350,7 @@ TEST_F(EndToEndTest, AFailedInstallationIsReportedAndTheOthersAreInstalled) {
     const DialogTexts box = ReadDialog(hBox);
     EXPECT_STREQ(L"Dralvex", box.strCaption);
     EXPECT_TRUE(box.Contains(L"Failed to install Scanner Firmware Update."));
+    KeepScreenshot(L"install-failed");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDownload, IDCANCEL)));
     PressButton(hBox, IDOK);
     const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), COMPLETED_OK, kStepMs);

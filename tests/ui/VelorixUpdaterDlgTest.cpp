@@ -7,6 +7,7 @@
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
 #include "resources/resource.h"
+#include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/ui/UpdaterDlgDriver.h"
@@ -411,9 +412,11 @@ TEST_F(UpdaterDlgTest, UnderTheSetupManagerTheInstallStartsUnseen) {
     bool bSeen = false;
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        // Watched until the licence step ends the run.
+        // Watched until the licence step ends the run: its licence cannot be fetched, and the
+        // message that says so is answered.
         while (IsWindow(hDlg)) {
             bSeen = bSeen || IsWindowVisible(hDlg);
+            if (const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", 0)) PressButton(hBox, IDOK);
             Sleep(10);
         }
     });
