@@ -34,3 +34,5 @@ const UINT WM_INST_ITEM_FAILED = WM_USER + 109;
 const UINT WM_DL_FIRST_DONE = WM_USER + 113;
 // Download dialog: brackets the install dialog's failure notice (wParam 1 before, 0 after).
 const UINT WM_INSTALL_ERROR = WM_USER + 116;
+// The main dialog's own report of its bridge creation; lParam is the creation's HRESULT.
+const UINT WM_ELEVATE_COMPLETED = WM_USER + 0x6E;

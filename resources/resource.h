@@ -48,6 +48,12 @@
 #define IDC_LICENSE_BACK 1014
 #define IDC_LICENSE_NEXT 1013
 #define IDC_LICENSE_CANCEL 2       // the dialog's IDCANCEL: Esc asks the cancel question
+// The main update dialog
+#define IDD_UPDATE 102
+#define IDC_UPDATE_LIST 1001
+#define IDC_UPDATE_DETAILS 1002
+#define IDC_UPDATE_COUNT 1003           // number of checked items
+#define IDC_UPDATE_TOTAL_SIZE 1004      // total size of checked items
 
 // The update-check progress window
 #define IDD_GET_FILE_LIST 7001

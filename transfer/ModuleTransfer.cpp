@@ -106,14 +106,15 @@ int LogModuleException(const ModuleTexts& texts, const CString& strLastError) {
 }
 
 bool CModuleProgress::IsCanceled() const {
-    return m_dlg.m_bCanceled != 0;
+    return m_dlg.m_bCanceled != 0 || m_dlg.m_bCancelConfirmed != 0;
 }
 
 void CModuleProgress::BlockWritten(ULONGLONG nWritten, bool bComplete) {
     m_nUnsent = nWritten;
     m_bUnsent = true;
     if (m_dlg.m_bCancelAsked) {
-        while (m_dlg.m_bCancelAsked) Sleep(kPausePollMs);
+        // A confirmed cancel keeps the pause flag set: it ends the pause as well.
+        while (m_dlg.m_bCancelAsked && !m_dlg.m_bCancelConfirmed) Sleep(kPausePollMs);
         return;
     }
     if (bComplete || GetTickCount64() - m_nLastSentTick >= kProgressIntervalMs) Send(nWritten);

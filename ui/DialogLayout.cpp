@@ -8,7 +8,10 @@ int GetScreenDpiX() {
 }
 
 void NudgeControl(HWND hDlg, int nId, int dx, int dy, int dw, int dh) {
-    const HWND hControl = GetDlgItem(hDlg, nId);
+    NudgeWindow(hDlg, GetDlgItem(hDlg, nId), dx, dy, dw, dh);
+}
+
+void NudgeWindow(HWND hDlg, HWND hControl, int dx, int dy, int dw, int dh) {
     if (!hControl) return;
     RECT rc = {};
     GetWindowRect(hControl, &rc);

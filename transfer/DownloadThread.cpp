@@ -1,0 +1,120 @@
+// The download worker: downloads the waiting items of the download list in list order, with
+// the configured retries and the user's retry answer, reports first-attempt downloads to the
+// counting service, and marks each item downloaded or, from a failed one on, failed.
+#include "app/Trace.h"
+#include "app/VelorixUpdater.h"
+#include "app/WindowMessages.h"
+#include "transfer/DownloadListLock.h"
+#include "transfer/HttpDownload.h"
+#include "ui/DownloadDlg.h"
+
+namespace {
+
+const wchar_t kSource[] = L"HttpDownload";
+
+// DownloadItem's result for a transfer that the user cancelled (no result code of its own:
+// the transfers report a cancel as DL_OK).
+const int DL_CANCELLED = -1;
+
+BOOL IsCancelled(const CDownloadDlg& dlg) {
+    return dlg.m_bCancelConfirmed || dlg.m_bCanceled;
+}
+
+// A transfer that returned DL_OK finished the item only when the dialog was not cancelled and
+// the file holds the announced size; anything else was stopped by a cancel.
+int CheckComplete(const CDownloadDlg& dlg, const CString& strPath, LONGLONG nTotalSize) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (IsCancelled(dlg) || !GetFileAttributesExW(strPath, GetFileExInfoStandard, &data)) return DL_CANCELLED;
+    const LONGLONG nFileSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return nFileSize == nTotalSize ? DL_OK : DL_CANCELLED;
+}
+
+// Downloads item i into strPath: the first attempt, then the configured retries and, when
+// they are used up, the user's retry question. DL_OK when the item is complete (and, after
+// a first-attempt download, acknowledged by the counting service), DL_CANCELLED, or the code
+// the thread gives up with.
+int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath) {
+    CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    const CString strSaveDir = pApp->m_strSavePath;
+    LONGLONG nTotalSize = 0;
+    int r = CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg);
+    if (r == DL_OK) {
+        if (CheckComplete(dlg, strPath, nTotalSize) != DL_OK) return DL_CANCELLED;
+        return CHttpDownLoad::SendDownloadCountInfo(item.m_strShortName, item.m_strVersion, item.m_strModule)
+                   ? DL_OK
+                   : DL_ERR_FILE;
+    }
+    if (r != DL_ERR_RETRY) return r;
+    for (;;) {
+        for (int nAttempt = 0; nAttempt < pApp->m_nDownRetryCount; ++nAttempt) {
+            Sleep(static_cast<DWORD>(pApp->m_nDownRetrySleep > 0 ? pApp->m_nDownRetrySleep : 0));
+            if (IsCancelled(dlg)) return DL_CANCELLED;
+            // A first attempt that failed before naming the file is repeated from the start;
+            // otherwise the saved part is continued.
+            r = strPath.IsEmpty()
+                    ? CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg)
+                    : CHttpDownLoad::RetryDownBigFile(nTotalSize, i, strPath, item.m_strModule, &dlg);
+            if (r != DL_ERR_RETRY) {
+                pApp->m_bDownloadRetry = 0;
+                return r == DL_OK ? CheckComplete(dlg, strPath, nTotalSize) : r;
+            }
+        }
+        WaitForSingleObject(pApp->m_hDownloadInstallEvent.Get(), INFINITE);
+        dlg.SendMessage(WM_DL_RESULT, DL_ERR_RETRY, 0);
+        if (!pApp->m_bDownloadRetry) return DL_ERR_RETRY;
+    }
+}
+
+// Items from i to the end of the list will not be downloaded.
+void MarkFailedFrom(CArray<CUpdateInfo>& list, int i) {
+    CSingleLock lock(g_csDownloadList);
+    for (int j = i; j < list.GetSize(); ++j) list.ElementAt(j).m_nProcState = ITEM_DOWNLOAD_FAILED;
+}
+
+// Records item i as downloaded to strPath, unless the dialog's cancel has marked it failed
+// meanwhile; FALSE then.
+BOOL StoreDownloaded(CArray<CUpdateInfo>& list, int i, CUpdateInfo& item, const CString& strPath) {
+    CSingleLock lock(g_csDownloadList);
+    if (list.GetAt(i).m_nProcState != ITEM_WAITING) return FALSE;
+    item.m_strLocalFile = strPath;
+    item.m_strInstallLog = strPath + L".log";
+    item.m_nProcState = ITEM_DOWNLOADED;
+    list.SetAt(i, item);
+    return TRUE;
+}
+
+}  // namespace
+
+UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
+    DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadThread");
+    auto* pDlg = static_cast<CDownloadDlg*>(pParam);
+    CArray<CUpdateInfo>* pList = pDlg ? pDlg->m_pDownloadList : nullptr;
+    for (int i = 0; pList && i < pList->GetSize(); ++i) {
+        pDlg->SendMessage(WM_DL_ITEM_START, 0, i);
+        CUpdateInfo item = CopyListItem(*pList, i);
+        if (item.m_nProcState != ITEM_WAITING) {
+            pDlg->SendMessage(WM_DL_ITEM_DONE, static_cast<WPARAM>(item.m_nSize), i);
+            continue;
+        }
+        CString strPath;
+        const int r = IsCancelled(*pDlg) ? DL_CANCELLED : DownloadItem(*pDlg, i, item, strPath);
+        if (r == DL_OK) pDlg->SendMessage(WM_DL_RESULT, DL_OK, 0);
+        if (r == DL_CANCELLED || (r == DL_OK && !StoreDownloaded(*pList, i, item, strPath))) {
+            DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadThread: download was canceled.");
+            MarkFailedFrom(*pList, i);
+            return 0;
+        }
+        if (r != DL_OK) {
+            MarkFailedFrom(*pList, i);
+            if (r != DL_ERR_RETRY) {
+                WaitForSingleObject(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE);
+                pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), 0);
+            }
+            return 0;
+        }
+        if (i == 0) pDlg->SendMessage(WM_DL_FIRST_DONE, 0, 0);
+    }
+    while (pDlg && pDlg->m_bCancelAsked && !IsCancelled(*pDlg)) Sleep(1000);
+    if (pDlg) pDlg->SendMessage(WM_DL_ALL_DONE, 0, 0);
+    return 1;
+}
