@@ -69,6 +69,7 @@ CString RunOnceValue(const wchar_t* pszName) {
 
 // Keeps a screenshot of the screen as it is now for looking at later: build/screenshots/<name>.bmp.
 void KeepScreenshot(const wchar_t* pszName) {
+    Sleep(1000);  // the window paints itself first
     const CString strFolder = TestBinDir() + L"\\..\\screenshots";
     CreateDirectoryW(strFolder, nullptr);
     SaveScreenshot(strFolder + L"\\" + pszName + L".bmp");
