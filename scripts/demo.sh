@@ -48,6 +48,12 @@ for module in $(grep -o 'size="[0-9]*"[^>]*>http://127.0.0.1:18080/packages/[A-Z
   cp "$BUILD_DIR/bin/ExitWith.exe" "$demo_dir/packages/${module#*:}"
   truncate -s "${module%%:*}" "$demo_dir/packages/${module#*:}"
 done
+# User Account Control at its default level (installation is refused at the lowest one, and
+# when the level cannot be read).
+for value in EnableLUA=1 ConsentPromptBehaviorAdmin=5 PromptOnSecureDesktop=1; do
+  "$WINE" reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System' /v "${value%=*}" /t REG_DWORD \
+    /d "${value#*=}" /f >/dev/null 2>&1
+done
 # The elevation bridge as the software's installer registers it, in the 64-bit surrogate.
 "$WINE" regsvr32 /s "$(echo "Z:$BUILD_DIR/bin/DlvUACBridge.dll" | tr / '\\')" >/dev/null 2>&1
 "$WINE" reg add 'HKCR\AppID\{CC03F7E7-69FE-4AC9-AF14-3FBAD5904289}' /v DllSurrogate /d 'C:\windows\system32\dllhost.exe' /f \

@@ -11,7 +11,7 @@ namespace {
 // The program's credential key: twelve letters, stored three times separated by blanks.
 const wchar_t kCredentialKey[] = L"QwErTyUiOpAs QwErTyUiOpAs QwErTyUiOpAs";
 constexpr int kCredentialKeyLength = 12;
-constexpr int kBase64LineLength = 76;
+constexpr size_t kBase64LineBytes = 57;  // 76 characters
 // The smallest buffer the credential is decoded into.
 constexpr int kDecodeBufferChars = 260;
 
@@ -20,23 +20,17 @@ constexpr int kDecodeBufferChars = 260;
 CString EncodeBase64Lines(const std::string& bytes) {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     CString strOut;
-    int nLine = 0;
-    auto put = [&](char c) {
-        strOut += static_cast<wchar_t>(c);
-        if (++nLine == kBase64LineLength) {
-            strOut += L"\r\n";
-            nLine = 0;
-        }
-    };
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t nLeft = bytes.size() - i;
         const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
                            (nLeft > 1 ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
                            (nLeft > 2 ? static_cast<unsigned char>(bytes[i + 2]) : 0);
-        put(kAlphabet[n >> 18 & 63]);
-        put(kAlphabet[n >> 12 & 63]);
-        put(nLeft > 1 ? kAlphabet[n >> 6 & 63] : '=');
-        put(nLeft > 2 ? kAlphabet[n & 63] : '=');
+        strOut += static_cast<wchar_t>(kAlphabet[n >> 18 & 63]);
+        strOut += static_cast<wchar_t>(kAlphabet[n >> 12 & 63]);
+        strOut += static_cast<wchar_t>(nLeft > 1 ? kAlphabet[n >> 6 & 63] : '=');
+        strOut += static_cast<wchar_t>(nLeft > 2 ? kAlphabet[n & 63] : '=');
+        // A line holds the characters of 57 bytes; a complete line ends with a line break.
+        if (nLeft >= 3 && (i + 3) % kBase64LineBytes == 0) strOut += L"\r\n";
     }
     return strOut;
 }

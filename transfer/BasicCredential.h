@@ -6,8 +6,8 @@
 
 #include <string>
 
-// Base64 (A-Z, a-z, 0-9, "+", "/", "=" padding) in lines of 76 characters; every complete
-// line is followed by CR LF, a shorter last line by nothing.
+// Base64 (A-Z, a-z, 0-9, "+", "/", "=" padding) in lines of 76 characters (57 bytes); every
+// complete line is followed by CR LF, a shorter last line by nothing.
 CString EncodeBase64Lines(const std::string& bytes);
 
 enum class CredentialHeader {

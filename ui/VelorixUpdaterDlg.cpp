@@ -52,21 +52,6 @@ HWND HeadingStatic(HWND hDlg) {
     return GetWindow(hDlg, GW_CHILD);
 }
 
-// Centres hWnd on its owner, or on the screen's work area when it has none.
-void CenterOnOwner(HWND hWnd) {
-    RECT rcArea = {};
-    const HWND hOwner = GetWindow(hWnd, GW_OWNER);
-    if (hOwner && IsWindowVisible(hOwner))
-        GetWindowRect(hOwner, &rcArea);
-    else
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
-    RECT rc = {};
-    GetWindowRect(hWnd, &rc);
-    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    SetWindowPos(hWnd, nullptr, (rcArea.left + rcArea.right - cx) / 2, (rcArea.top + rcArea.bottom - cy) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // The drive table of CheckDiskSpaceEnough: every fixed disk with what the checked items need on it.
 struct DriveNeed {
     CString strName;  // "C:"
@@ -153,7 +138,7 @@ BOOL CVelorixUpdaterDlg::OnInitDialog() {
         SetSelectedSize();
         if (m_bShowDialog) {
             AdjustDialogWindow(m_hWnd);
-            CenterOnOwner(m_hWnd);
+            CenterWindow();
             ShowWindow(SW_SHOW);
         } else {
             m_nResult = OnButtonUpdateCore();
@@ -479,13 +464,12 @@ void CVelorixUpdaterDlg::OpenLicenseDialog() {
     }
     ShowWindow(SW_HIDE);
     m_pLicenseDlg.reset();
-    auto pLicenseDlg = std::make_unique<CLicenseDlg>(this);
-    pLicenseDlg->m_pMainDlg = this;
-    pLicenseDlg->SetDownloadList(&m_arrDownloadList);
-    if (m_bShowDialog == 0) pLicenseDlg->m_bAutoStart = 1;
-    CLicenseDlg* pCreated = pLicenseDlg.get();
-    m_pLicenseDlg = std::move(pLicenseDlg);
-    if (pCreated->Create(IDD_LICENSE, this)) pCreated->ShowWindow(SW_SHOW);
+    m_pLicenseDlg = std::make_unique<CLicenseDlg>(this);
+    m_pLicenseDlg->m_pMainDlg = this;
+    m_pLicenseDlg->SetDownloadList(&m_arrDownloadList);
+    if (m_bShowDialog == 0) m_pLicenseDlg->m_bAutoStart = 1;
+    m_pLicenseDlg->Create(IDD_LICENSE, this);
+    m_pLicenseDlg->ShowWindow(SW_SHOW);
 }
 
 HRESULT CVelorixUpdaterDlg::CreateBridge() {

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class CLicenseDlg;
+
 class CVelorixUpdaterDlg : public CDialog {
 public:
     explicit CVelorixUpdaterDlg(CWnd* pParent = nullptr);
@@ -32,7 +34,7 @@ public:
     BOOL CheckUACLevel(CString& strLua, CString& strConsent, CString& strSecure);
 
     CListCtrl m_listUpdate;
-    std::unique_ptr<CDialog> m_pLicenseDlg;
+    std::unique_ptr<CLicenseDlg> m_pLicenseDlg;
     CArray<CUpdateInfo>* m_pUpdateInfoList = nullptr;
     CArray<CUpdateInfo> m_arrDownloadList;
     int m_bShowDialog = 1;

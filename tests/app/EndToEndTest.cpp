@@ -12,8 +12,10 @@
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/scanner/ScannerTool.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -40,14 +42,14 @@ enum {
 };
 
 std::string ReadAll(const std::wstring& strPath) {
-    std::ifstream in(strPath, std::ios::binary);
+    std::ifstream in(std::filesystem::path(strPath), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
 void WriteAll(const std::wstring& strPath, const std::string& strText) {
-    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::path(strPath), std::ios::binary | std::ios::trunc);
     out << strText;
 }
 
@@ -67,9 +69,28 @@ CString RunOnceValue(const wchar_t* pszName) {
 
 // Keeps a screenshot of the screen as it is now for looking at later: build/screenshots/<name>.bmp.
 void KeepScreenshot(const wchar_t* pszName) {
+    Sleep(1000);  // the window paints itself first
     const CString strFolder = TestBinDir() + L"\\..\\screenshots";
     CreateDirectoryW(strFolder, nullptr);
     SaveScreenshot(strFolder + L"\\" + pszName + L".bmp");
+}
+
+// The User Account Control settings of a system that lets the program install (the default
+// level: notify, on the secure desktop), removed again after the test.
+const wchar_t kUacKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+const struct {
+    const wchar_t* pszName;
+    DWORD dwValue;
+} kUacValues[] = {{L"EnableLUA", 1}, {L"ConsentPromptBehaviorAdmin", 5}, {L"PromptOnSecureDesktop", 1}};
+
+void SetUacValues(bool bSet) {
+    for (const auto& value : kUacValues) {
+        if (bSet) {
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, kUacKey, value.pszName, REG_DWORD, &value.dwValue, sizeof(DWORD));
+        } else {
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kUacKey, value.pszName);
+        }
+    }
 }
 
 void DeleteRestartFlags() {
@@ -83,6 +104,7 @@ class EndToEndTest : public testing::Test {
 protected:
     void SetUp() override {
         DeleteRestartFlags();
+        SetUacValues(true);
         ASSERT_EQ(0, RunRegsvr32(false));
         ASSERT_TRUE(UseSurrogateOfThisBitness());
         ASSERT_TRUE(m_server.Start());
@@ -91,10 +113,10 @@ protected:
         m_server.SetFallback([this](const HttpRequestRecord& request, HttpRoute& route) {
             return ServeFolderFile(static_cast<const wchar_t*>(m_strRoot), request, route);
         });
-        for (const char* pszPost : {"AutoUpdateList", "DownloadCount"}) {
+        for (const wchar_t* pszPost : {L"AutoUpdateList", L"DownloadCount"}) {
             HttpRoute route;
-            route.m_strBodyFile = static_cast<const wchar_t*>(m_strRoot + L"\\" + CString(pszPost) + L".xml");
-            m_server.SetRoute("POST", std::string("/") + pszPost, route);
+            route.m_strBodyFile = static_cast<const wchar_t*>(m_strRoot + L"\\" + pszPost + L".xml");
+            m_server.SetRoute("POST", "/" + Narrow(pszPost), route);
         }
         m_tool.SetRun(0, ReadAll(std::wstring(DLV_DEMO_DIR) + L"\\QmetaInfo.xml"));
         std::string strIni = "[WebServer]\r\nURL_INST=" + Narrow(m_server.Url("/AutoUpdateList")) +
@@ -106,6 +128,7 @@ protected:
         if (m_run.ProcessId()) m_run.Wait(20000);
         EndSurrogates();
         DeleteRestartFlags();
+        SetUacValues(false);
     }
 
     static std::string Narrow(const std::wstring& str) { return std::string(str.begin(), str.end()); }
@@ -147,7 +170,8 @@ protected:
     // Package pszPackage (2 MiB) installs with exit code nExit after dwWorkMs.
     void SetInstaller(const wchar_t* pszIss, const wchar_t* pszPackage, DWORD dwExit, DWORD dwWorkMs) {
         const std::wstring strIss = static_cast<const wchar_t*>(m_strRoot + L"\\iss\\" + pszIss + L".ini");
-        const std::string strParam = "SetupParam01=" + std::to_string(dwExit) + " %DOWNLOAD%" + Narrow(pszIss) +
+        // The parameter is the installer's whole command line: its first word stands for the program.
+        const std::string strParam = "SetupParam01=setup " + std::to_string(dwExit) + " %DOWNLOAD%" + Narrow(pszIss) +
                                      ".installed " + std::to_string(dwWorkMs) + "\r\n";
         WriteAll(strIss, std::regex_replace(ReadAll(strIss), std::regex("SetupParam01=[^\r\n]*\r?\n"), strParam));
         const CString strPackage = m_strRoot + L"\\packages\\" + pszPackage;

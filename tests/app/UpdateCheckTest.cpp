@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -85,7 +84,7 @@ TEST_F(UpdateCheckTest, OutcomesWithoutAProgressWindow) {
         SCOPED_TRACE(c.pszBody);
         Answer(c.nStatus, c.pszBody);
         const CLogTail log;
-        BoxAnswerer answerer({IDOK});
+        CBoxAnswerer answerer({IDOK});
         EXPECT_EQ(c.nResult, m_app.NewSoftCheck(nullptr));
         Sleep(200);
         const std::vector<CString> arrTexts = answerer.Texts();
@@ -105,7 +104,7 @@ TEST_F(UpdateCheckTest, OutcomesWithoutAProgressWindow) {
 TEST_F(UpdateCheckTest, ASaveFolderTooLongForTheCatalogueGivesMessage1013) {
     Answer(200, kCatalogue);
     m_app.m_strSavePath = CString(L'x', 250) + L"\\";
-    BoxAnswerer answerer({IDOK});
+    CBoxAnswerer answerer({IDOK});
     EXPECT_EQ(NEWSOFT_DOWNLOAD_FAILED, m_app.NewSoftCheck(nullptr));
     Sleep(200);
     EXPECT_TRUE(Has(answerer.Texts(), L"Failed to download the file."));
@@ -121,7 +120,7 @@ TEST_F(UpdateCheckTest, CancelBeforeTheRequestAsksFirst) {
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
         progress.m_bCancel = 1;
         const CLogTail log;
-        BoxAnswerer answerer({nAnswer});
+        CBoxAnswerer answerer({nAnswer});
         const int nResult = m_app.NewSoftCheck(&progress);
         EXPECT_TRUE(Has(answerer.Texts(), kStopQuestion));
         if (nAnswer == IDYES) {
@@ -146,7 +145,7 @@ TEST_F(UpdateCheckTest, CancelDuringTheRequestAsksAfterTheDownloadBeforeParsing)
         PressButton(progress.m_hDlg, IDCANCEL);
     });
     const CLogTail log;
-    BoxAnswerer answerer({IDYES});
+    CBoxAnswerer answerer({IDYES});
     EXPECT_EQ(NEWSOFT_STOPPED, m_app.NewSoftCheck(&progress));
     user.join();
     EXPECT_TRUE(Has(answerer.Texts(), kStopQuestion));

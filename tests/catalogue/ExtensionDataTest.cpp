@@ -224,7 +224,7 @@ TEST_F(ExtensionTest, CheckpointAnswers) {
             while (m_server.GetRequestCount() < nBefore + 3) Sleep(1);  // ONE.ini, check.dll, TWO.ini
             progress.m_bCancel = 1;
         });
-        BoxAnswerer answerer({nAnswer});
+        CBoxAnswerer answerer({nAnswer});
         EXPECT_EQ(1, m_app.SetExtensionData(&progress));
         user.join();
         EXPECT_EQ(1u, answerer.Answered());

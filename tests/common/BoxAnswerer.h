@@ -1,5 +1,5 @@
-// BoxAnswerer: answers the message boxes this process shows, in turn, while code under test
-// runs, and keeps the texts they showed.
+// CBoxAnswerer: answers the message boxes this process shows, in turn, from a thread of
+// its own while the code under test waits in the box; records the texts they showed.
 #pragma once
 
 #include "fw/String.h"
@@ -9,17 +9,17 @@
 #include <thread>
 #include <vector>
 
-class BoxAnswerer {
+class CBoxAnswerer {
 public:
-    // The buttons to press (IDYES, IDNO, ...), one per box; boxes beyond the list get IDOK.
-    explicit BoxAnswerer(std::vector<int> arrAnswers);
-    ~BoxAnswerer();
-    BoxAnswerer(const BoxAnswerer&) = delete;
-    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+    // arrAnswers: the button pressed in each box in turn; IDOK once they are used up.
+    explicit CBoxAnswerer(std::vector<int> arrAnswers);
+    ~CBoxAnswerer();
+    CBoxAnswerer(const CBoxAnswerer&) = delete;
+    CBoxAnswerer& operator=(const CBoxAnswerer&) = delete;
 
-    // Every text of the boxes seen so far.
+    // The static texts of every box answered so far.
     std::vector<CString> Texts();
-    // The number of boxes answered so far.
+    bool Has(const wchar_t* pszText);
     size_t Answered() const { return m_nAnswered; }
 
 private:
@@ -28,7 +28,7 @@ private:
     std::vector<int> m_arrAnswers;
     std::vector<CString> m_arrTexts;
     std::mutex m_mutex;
-    std::atomic<size_t> m_nAnswered{0};
     std::atomic<bool> m_bStop{false};
+    std::atomic<size_t> m_nAnswered{0};
     std::thread m_thread;
 };

@@ -11,6 +11,7 @@
 #include "tests/common/LogTail.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/ui/UpdaterDlgDriver.h"
+#include "ui/LicenseDlg.h"
 #include "ui/VelorixUpdaterDlg.h"
 
 #include <commctrl.h>
@@ -89,6 +90,8 @@ protected:
         ASSERT_TRUE(CVelorixUpdaterApp::RegisterDialogClass(GetModuleHandleW(nullptr)));
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&icc);
+        // The licence dialog's rich-edit controls, as the program loads them at start.
+        m_hRichEdit.Reset(LoadLibraryW(L"Riched20.dll"));
         ASSERT_TRUE(CreateDialogFonts(L"Tahoma", m_app.m_fontDialog, m_app.m_fontTitle));
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
         m_app.m_strOSVersion = L"10.0";
@@ -132,6 +135,7 @@ protected:
     }
 
     CTempFolder m_folder;
+    CModule m_hRichEdit;
     CVelorixUpdaterApp m_app;
     std::unique_ptr<CTestUpdaterDlg> m_pDlg;
     bool m_bHadUac[3] = {};
@@ -412,13 +416,15 @@ TEST_F(UpdaterDlgTest, UnderTheSetupManagerTheInstallStartsUnseen) {
     bool bSeen = false;
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        // Watched until the licence step ends the run: its licence cannot be fetched, and the
-        // message that says so is answered.
-        while (IsWindow(hDlg)) {
-            bSeen = bSeen || IsWindowVisible(hDlg);
-            if (const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", 0)) PressButton(hBox, IDOK);
-            Sleep(10);
-        }
+        // Watched until the licence dialog is on the screen.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                bSeen = bSeen || IsWindowVisible(hDlg);
+                return dlg.m_pLicenseDlg && IsWindowVisible(dlg.m_pLicenseDlg->GetSafeHwnd());
+            },
+            10000));
+        EXPECT_FALSE(IsWindowVisible(hDlg));
+        EXPECT_EQ(1, dlg.m_pLicenseDlg->m_bAutoStart);
     });
     EXPECT_FALSE(bSeen);
     EXPECT_EQ(1, dlg.m_nResult);
