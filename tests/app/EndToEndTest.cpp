@@ -10,6 +10,7 @@
 #include "tests/common/RunDriver.h"
 #include "tests/fixtures/http/FolderFiles.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
+#include "tests/fixtures/setupmgr/FakeSetupManagerProcess.h"
 #include "tests/scanner/ScannerTool.h"
 
 #include <commctrl.h>
@@ -198,6 +199,10 @@ protected:
         const HWND hMain = WaitForProgramWindow(m_run.ProcessId(), MAIN_LIST, kStepMs);
         if (!hMain) return nullptr;
         PressButton(hMain, IDOK);
+        return AcceptLicences();
+    }
+    // Accepts every licence page; the download dialog that follows.
+    HWND AcceptLicences() {
         const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), LICENSE_TEXT, kStepMs);
         if (!hLicense) return nullptr;
         WaitUntil([&] { return IsWindowEnabled(GetDlgItem(hLicense, LICENSE_ACCEPT)) != FALSE; }, kStepMs);
@@ -385,4 +390,49 @@ TEST_F(EndToEndTest, AFailedInstallationIsReportedAndTheOthersAreInstalled) {
     EXPECT_TRUE(Installed(L"capture"));
     EXPECT_TRUE(Installed(L"firmware"));  // it ran, and failed
     EXPECT_TRUE(m_run.LogContains(L"Error:CHttpDownLoad::InstallThread: install is failed.Software:Scanner Firmware Update"));
+}
+
+// Started while the setup manager shows its download page with two of the packages: the list
+// never shows, the two are installed, their states reach the setup manager's list and come
+// back after it refreshes, and the setup manager's last page decides the restart flag.
+TEST_F(EndToEndTest, UnderTheSetupManagerItsRequestsAreInstalledAndItsLastPageDecidesTheRestart) {
+    SetInstaller(L"driver", L"ZorvDriver_4217.exe", 3010, 0);
+    CFakeSetupManagerProcess setupManager({L"/download", L"/item", L"0", L"Zorv Scanner Driver: Auto Download",
+                                           L"/item", L"0", L"Zorv Capture: Auto Download", L"/item", L"2",
+                                           L"Setup Utility"});
+    ASSERT_TRUE(setupManager.IsReady());
+    ASSERT_TRUE(m_run.Start());
+    // The setup manager's page waits, masked, while the licences show (no list first).
+    const HWND hDownload = AcceptLicences();
+    ASSERT_NE(nullptr, hDownload);
+    EXPECT_EQ(nullptr, FindProgramWindow(m_run.ProcessId(), MAIN_LIST));
+    EXPECT_FALSE(IsWindowEnabled(setupManager.DownloadPage()));
+    EXPECT_EQ(2, SendMessageW(GetDlgItem(hDownload, DOWNLOAD_LIST), LVM_GETITEMCOUNT, 0, 0));
+
+    // The installations end with a restart needed: the mask goes and the watch begins.
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(setupManager.DownloadPage()) != FALSE; }, 2 * kStepMs));
+    EXPECT_EQ(2, setupManager.ItemImage(0));
+    EXPECT_EQ(2, setupManager.ItemImage(1));
+    EXPECT_EQ(2, setupManager.ItemImage(2));
+    EXPECT_TRUE(Installed(L"driver"));
+    EXPECT_TRUE(Installed(L"capture"));
+    EXPECT_FALSE(Installed(L"firmware"));
+    KeepScreenshot(L"setupmanager-installed");
+
+    // The user closes the download page: the setup manager rewrites its items, the states come back.
+    setupManager.CloseDownloadPage();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return setupManager.IsListRedrawOn() && setupManager.ItemImage(0) == 2 && setupManager.ItemImage(1) == 2; },
+        10000));
+
+    setupManager.ShowLastPage();
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(setupManager.Control(1012)) != FALSE; }, kStepMs));
+    KeepScreenshot(L"setupmanager-last-page");
+    for (const int nId : {1012, 1011, 1002}) {
+        setupManager.Click(nId);
+        Sleep(300);
+    }
+    ASSERT_TRUE(m_run.Wait(30000));
+    EXPECT_STREQ(L"empty", RunOnceValue(L"DralvexRebootRequired"));
+    EXPECT_STREQ(L"absent", RunOnceValue(L"Dralvex"));
 }

@@ -45,8 +45,9 @@ CUpdateInfo Item(const wchar_t* pszTitle) {
 }
 
 TEST(SetupManagerMode, OnlyTheRequestedItemsAreOffered) {
-    CFakeSetupManagerProcess setupManager({L"/item", L"0", L"Alpha (Auto Download)", L"/item", L"2", L"Setup Utility",
-                                           L"/item", L"0", L"Beta (Auto Download)"});
+    // The marker after the name: the cleaned name is the title, and the text begins with it.
+    CFakeSetupManagerProcess setupManager({L"/item", L"0", L"Alpha: Auto Download", L"/item", L"2", L"Setup Utility",
+                                           L"/item", L"0", L"Beta: Auto Download"});
     ASSERT_TRUE(setupManager.IsReady());
     CVelorixUpdaterApp app;
     app.m_pWndFunc = std::make_unique<WndFunc>(0);
@@ -84,6 +85,7 @@ protected:
         CUpdateInfo item = Item(pszTitle);
         item.m_strVersion = L"1.0";
         item.m_nProcState = ITEM_DOWNLOADED;
+        item.m_nAutoPlay = 1;  // run through its setup command, not as a self-extracting package
         item.m_strLocalFile = CString(m_folder.File(pszTitle).c_str()) + L".exe";
         EXPECT_TRUE(CopyFileW(ExitWithPath(), item.m_strLocalFile, FALSE));
         item.m_pSetupList = std::make_shared<CArray<_SetupInfo>>();
@@ -99,7 +101,7 @@ protected:
 TEST_F(SetupManagerInstall, StatesAppearInItsListAndComeBackAfterItsRefresh) {
     const CString strHistory = CString(m_folder.File(L"history.txt").c_str());
     CFakeSetupManagerProcess setupManager({L"/download", L"/history", strHistory.GetString(), L"/item", L"0",
-                                           L"Alpha (Auto Download)", L"/item", L"0", L"Beta (Auto Download)"});
+                                           L"Alpha: Auto Download", L"/item", L"0", L"Beta: Auto Download"});
     ASSERT_TRUE(setupManager.IsReady());
     CVelorixUpdaterApp app;
     app.m_strSavePath = CString(m_folder.Path().c_str()) + L"\\";

@@ -59,7 +59,9 @@ TEST_P(SetupManagerRefusal, EndsTheRunWithItsMessage) {
     EXPECT_STREQ(L"Dralvex", box.strCaption);
     EXPECT_TRUE(box.Contains(c.pszMessage));
     ASSERT_TRUE(run.Wait());
-    if (c.pszLog) EXPECT_TRUE(run.LogContains(c.pszLog));
+    if (c.pszLog) {
+        EXPECT_TRUE(run.LogContains(c.pszLog));
+    }
     EXPECT_FALSE(run.LogContains(L"Start:CVelorixUpdaterApp::PrepareUpdateList"));
     EXPECT_TRUE(IsWindowEnabled(setupManager.MainWindow()));
 }
