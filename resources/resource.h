@@ -25,13 +25,17 @@
 #define IDC_SERIAL_MANUAL 4003
 #define IDC_SERIAL_NUMBER 4004
 
-// The main update dialog
-#define IDD_UPDATE 102
-#define IDC_UPDATE_LIST 1001
-#define IDC_UPDATE_DETAILS 1002
-#define IDC_UPDATE_COUNT 1003           // number of checked items
-#define IDC_UPDATE_TOTAL_SIZE 1004      // total size of checked items
-
+// The download dialog, the installation window and the completion window
+#define IDD_DOWNLOAD 129
+#define IDC_DOWNLOAD_LIST 1005
+#define IDC_DOWNLOAD_PROGRESS 1006
+#define IDC_DOWNLOAD_STATUS 1007
+#define IDD_INSTALL 6002
+#define IDC_INSTALL_PROGRESS 6000
+#define IDC_INSTALL_TEXT 1018
+#define IDD_INSTALL_COMPLETED 132
+#define IDC_COMPLETED_OK 1016
+#define IDC_COMPLETED_TITLE 1020
 // The licence dialog
 #define IDD_LICENSE 130
 #define IDC_LICENSE_HEADING 1021
@@ -44,6 +48,12 @@
 #define IDC_LICENSE_BACK 1014
 #define IDC_LICENSE_NEXT 1013
 #define IDC_LICENSE_CANCEL 2       // the dialog's IDCANCEL: Esc asks the cancel question
+// The main update dialog
+#define IDD_UPDATE 102
+#define IDC_UPDATE_LIST 1001
+#define IDC_UPDATE_DETAILS 1002
+#define IDC_UPDATE_COUNT 1003           // number of checked items
+#define IDC_UPDATE_TOTAL_SIZE 1004      // total size of checked items
 
 // The update-check progress window
 #define IDD_GET_FILE_LIST 7001

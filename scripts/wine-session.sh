@@ -3,7 +3,8 @@
 # booted, so each program starts in milliseconds. Everything stops when the shell exits.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
-start_xvfb
+# DLV_USE_DISPLAY=1 keeps the display the caller has (the demo on a real screen).
+[ "${DLV_USE_DISPLAY:-}" = 1 ] || start_xvfb
 "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 "$WINESERVER" -p
 timeout 60 "$WINE" cmd /c exit >/dev/null 2>&1 || true

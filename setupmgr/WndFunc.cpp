@@ -1,5 +1,5 @@
 // The cooperation object's life: the function log opens with it, and its destruction gives
-// back the mask and every mutex it holds.
+// back the mask, ends the watch and releases every mutex it holds.
 #include "setupmgr/WndFunc.h"
 
 WndFunc::WndFunc(int iModeArg) {
@@ -11,6 +11,13 @@ WndFunc::WndFunc(int iModeArg) {
 WndFunc::~WndFunc() {
     WriteFuncLog(FUNCLOG_TRACE, L"IN :Destructor");
     FreeMask();
+    // The watch polls the flag every 500 ms.
+    m_bStopWatch = 1;
+    if (m_hThreadCloseClick) {
+        WaitForSingleObject(m_hThreadCloseClick.Get(), INFINITE);
+        m_hThreadCloseClick.Reset();
+        WriteFuncLog(FUNCLOG_TRACE, L"m_hThreadCloseClick exit.");
+    }
     ReleaseAllMutex();
     WriteFuncLog(FUNCLOG_TRACE, L"OUT:Destructor");
 }

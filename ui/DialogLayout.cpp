@@ -19,6 +19,14 @@ void NudgeWindow(HWND hDlg, HWND hControl, int dx, int dy, int dw, int dh) {
     MoveWindow(hControl, rc.left + dx, rc.top + dy, rc.right - rc.left + dw, rc.bottom - rc.top + dh, TRUE);
 }
 
+void PlaceControl(HWND hDlg, int nId, int x, int y, int dw, int dh) {
+    const HWND hControl = GetDlgItem(hDlg, nId);
+    if (!hControl) return;
+    RECT rc = {};
+    GetWindowRect(hControl, &rc);
+    MoveWindow(hControl, x, y, rc.right - rc.left + dw, rc.bottom - rc.top + dh, TRUE);
+}
+
 void GrowWindow(HWND hWnd, int dw, int dh) {
     RECT rc = {};
     GetWindowRect(hWnd, &rc);

@@ -10,8 +10,10 @@
 #include "resources/resource.h"
 #include "transfer/HttpDownload.h"
 #include "ui/DialogLayout.h"
+#include "ui/DownloadDlg.h"
 
 #include <cwchar>
+#include <memory>
 
 namespace {
 const wchar_t kSource[] = L"LicenseDlg";
@@ -402,8 +404,13 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
     return bPrinted;
 }
 
-// The download dialog takes over from here; until it is part of the program the run ends.
+// The download dialog takes over from here; the application keeps it until the run ends.
 void CLicenseDlg::OpenDownloadDialog() {
-    Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::OnButtonNext: download dialog is not available.");
-    if (m_pParent) m_pParent->PostMessage(WM_ONLINEUPDATE_CLOSE);
+    CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    auto pDownloadDlg = std::make_unique<CDownloadDlg>(m_pParent);
+    pDownloadDlg->SetDownloadList(m_pDownloadList);
+    CDownloadDlg* pCreated = pDownloadDlg.get();
+    // Stored before it is created: its download worker starts during the creation.
+    pApp->m_pDownloadDlg = std::move(pDownloadDlg);
+    if (pCreated->Create(IDD_DOWNLOAD, m_pParent)) pCreated->ShowWindow(SW_SHOW);
 }

@@ -5,6 +5,8 @@
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
+#include "ui/DialogLayout.h"
+#include "ui/InstallDlg.h"
 
 namespace {
 const wchar_t kSource[] = L"RestartConfrimDlg";
@@ -23,6 +25,7 @@ BOOL CRestartConfrimDlg::OnInitDialog() {
     if (pApp && pApp->m_bRestartPending == 1) {
         SetDlgItemText(IDC_RESTART_TEXT, LoadStringLimited(IDS_RESTART_PENDING, kTextLength));
         SetDlgItemText(IDC_RESTART_NO, LoadStringLimited(IDS_RESTART_PENDING_NO, kTextLength));
+        ApplyStartupNudges();
     } else {
         SetDlgItemText(IDC_RESTART_TEXT, LoadStringLimited(IDS_RESTART_AFTER_INSTALL, kTextLength));
     }
@@ -39,8 +42,30 @@ BOOL CRestartConfrimDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialog::OnCommand(wParam, lParam);
 }
 
+void CRestartConfrimDlg::ApplyStartupNudges() {
+    int nTaller = 0;
+    int nButtonsDown = 0;
+    switch (GetUILanguageId()) {
+    case 1028:
+    case 1042: nTaller = 10; break;
+    case 1031: nTaller = 16; nButtonsDown = 14; break;
+    case 1041: nTaller = 10; nButtonsDown = 14; break;
+    case 1049: nTaller = 6; nButtonsDown = 6; break;
+    default: return;
+    }
+    if (nButtonsDown > 0) GrowWindow(m_hWnd, 0, nTaller);
+    NudgeControl(m_hWnd, IDC_RESTART_TEXT, 0, 0, 0, nTaller);
+    NudgeControl(m_hWnd, IDC_RESTART_YES, 0, nButtonsDown, 0, 0);
+    NudgeControl(m_hWnd, IDC_RESTART_NO, 0, nButtonsDown, 0, 0);
+}
+
 void CRestartConfrimDlg::OnOK() {
-    // Yes: the answer is what the user restarts for; recording it comes with the installation dialogs.
+    OnButtonRestart();
+}
+
+void CRestartConfrimDlg::OnButtonRestart() {
+    DLV_TRACE_SCOPE(kSource, L"CRestartConfrimDlg::OnButtonRestart");
+    CInstallDlg::SetRebootRequired();
     OnButtonNoRestart();
 }
 
@@ -49,6 +74,7 @@ void CRestartConfrimDlg::OnCancel() {
 }
 
 void CRestartConfrimDlg::OnButtonNoRestart() {
+    DLV_TRACE_SCOPE(kSource, L"CRestartConfrimDlg::OnButtonNoRestart");
     EndDialog(IDOK);
     if (m_pMainDlg) {
         m_pMainDlg->PostMessage(WM_ONLINEUPDATE_CLOSE);

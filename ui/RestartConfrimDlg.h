@@ -20,5 +20,9 @@ protected:
     void OnCancel() override;
 
 private:
+    // Room for the longer start-up wording in some languages.
+    void ApplyStartupNudges();
+    // Yes: records that the user asked for the restart, then ends as No does.
+    void OnButtonRestart();
     void OnButtonNoRestart();
 };

@@ -6,7 +6,7 @@ namespace {
 const wchar_t kProbeClass[] = L"DlvDownloadDlgProbe";
 }
 
-CDownloadDlgProbe::CDownloadDlgProbe() : CDownloadDlg(0) {
+CDownloadDlgProbe::CDownloadDlgProbe() {
     const HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_thread = std::thread(&CDownloadDlgProbe::Run, this, hReady);
     WaitForSingleObject(hReady, INFINITE);

@@ -72,6 +72,8 @@ ProgramRun::ProgramRun(const wchar_t* pszName) {
     DeleteTree(m_strFolder);
     CreateDirectoryW(m_strFolder, nullptr);
     CopyFileW(TestBinDir() + L"\\Dralvex.exe", m_strFolder + L"\\Dralvex.exe", FALSE);
+    // The hook library the program loads from its own folder.
+    CopyFileW(TestBinDir() + L"\\Wardhook.dll", m_strFolder + L"\\Wardhook.dll", FALSE);
 }
 
 ProgramRun::~ProgramRun() {

@@ -1,4 +1,4 @@
-// Runs a copy of Dralvex.exe in a folder of its own (with its own Dralvex.ini) and reads
+// Runs a copy of Dralvex.exe (and its Wardhook.dll) in a folder of its own (with its own Dralvex.ini) and reads
 // what it appended to the main log, so each test sees only its own run.
 #pragma once
 

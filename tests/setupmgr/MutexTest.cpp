@@ -1,12 +1,15 @@
 // The coexistence mutexes, held by other processes (the MutexHolder fixture) or taken by an
 // object of another kind, and their release at every way out.
 #include "setupmgr/WndFunc.h"
+#include "tests/fixtures/setupmgr/FakeSetupManagerProcess.h"
 #include "tests/setupmgr/SetupMgrTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,50 @@ TEST_P(MutexHeldElsewhere, RefusesAndKeepsNoMutex) {
 
 INSTANTIATE_TEST_SUITE_P(CheckAndSetMutex, MutexHeldElsewhere, testing::ValuesIn(kHeldCases),
                          [](const testing::TestParamInfo<_HeldCase>& info) { return info.param.pszName; });
+
+// The setup manager runs (the fake holds its mutex): its list decides.
+struct _SetupManagerCase {
+    const char* pszName;
+    std::vector<std::wstring> options;
+    int iExpected;
+    const wchar_t* pszErrorRecord;  // the last error record, or null when none is written
+};
+const _SetupManagerCase kSetupManagerCases[] = {
+    {"DownloadItemsOnly", {L"/item", L"0", L"Sample Tool (Auto Download)", L"/item", L"3", L"Other (download)"},
+     CHECKMUTEX_OK, nullptr},
+    {"OwnItemDoneIsNoInstallation", {L"/item", L"0", L"Sample Tool (download)", L"/item", L"2", L"Setup Utility"},
+     CHECKMUTEX_OK, nullptr},
+    {"OwnItemFailed", {L"/item", L"0", L"Sample Tool (download)", L"/item", L"3", L"Setup Utility"},
+     CHECKMUTEX_INSTALLING, L"bInstalling"},
+    {"OwnItemInstalling", {L"/item", L"1", L"Setup Utility", L"/item", L"0", L"Sample Tool (download)"},
+     CHECKMUTEX_INSTALLING, L"bInstalling"},
+    {"NoDownloadItem", {L"/item", L"0", L"Setup Utility", L"/item", L"0", L"Scanner Download Help"},
+     CHECKMUTEX_NO_DOWNLOAD_LIST, L"bItemValid false"},
+    {"EmptyList", {}, CHECKMUTEX_NO_DOWNLOAD_LIST, L"GetListViewItems() returns -3"},
+    {"WindowWithoutItsList", {L"/nolist"}, CHECKMUTEX_INVALID_WND, L"GetListViewItems() returns SMERR_INVALID_WND"},
+};
+void PrintTo(const _SetupManagerCase& c, std::ostream* os) { *os << c.pszName; }
+
+class SetupManagerRunning : public testing::TestWithParam<_SetupManagerCase> {
+protected:
+    void SetUp() override { DeleteFuncLog(); }
+};
+
+TEST_P(SetupManagerRunning, ItsListDecides) {
+    const _SetupManagerCase& c = GetParam();
+    CFakeSetupManagerProcess setupManager(c.options);
+    ASSERT_TRUE(setupManager.IsReady());
+    WndFunc wndFunc(0);
+    EXPECT_EQ(c.iExpected, wndFunc.CheckAndSetMutex());
+    EXPECT_STREQ(c.pszErrorRecord ? c.pszErrorRecord : L"", LastFuncLogError());
+    for (const wchar_t* pszName : kAllMutexes) {
+        if (CString(pszName) == L"CustomWrapper_Setup") continue;
+        EXPECT_EQ(c.iExpected == CHECKMUTEX_OK, MutexExists(pszName)) << CString(pszName).ToUtf8();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckAndSetMutex, SetupManagerRunning, testing::ValuesIn(kSetupManagerCases),
+                         [](const testing::TestParamInfo<_SetupManagerCase>& info) { return info.param.pszName; });
 
 TEST(CheckAndSetMutex, NoneHeldTakesAllUntilReleased) {
     WndFunc wndFunc(0);

@@ -58,6 +58,15 @@ CString LastFuncLogError() {
     return CString();
 }
 
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs) {
+    const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() > ullEnd) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
 bool MutexExists(const wchar_t* pszName) {
     const CHandle h(CreateMutexW(nullptr, FALSE, pszName));
     return !h || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -78,33 +87,12 @@ CTestWindow::~CTestWindow() {
     if (m_hWnd) DestroyWindow(m_hWnd);
 }
 
-CMutexHolder::CMutexHolder(const wchar_t* pszMutex, const wchar_t* pszWindowTitle) {
-    static int s_iInstance = 0;
-    CString strReady, strExit;
-    strReady.Format(L"DlvTest_MutexHolder_%lu_%d_ready", GetCurrentProcessId(), ++s_iInstance);
-    strExit.Format(L"DlvTest_MutexHolder_%lu_%d_exit", GetCurrentProcessId(), s_iInstance);
-    m_hReady.Reset(CreateEventW(nullptr, TRUE, FALSE, strReady));
-    m_hExit.Reset(CreateEventW(nullptr, TRUE, FALSE, strExit));
+CMutexHolder::CMutexHolder(const wchar_t* pszMutex, const wchar_t* pszWindowTitle)
+    : m_process(L"MutexHolder.exe", Arguments(pszMutex, pszWindowTitle)) {}
 
-    CString strCommand;
-    strCommand.Format(L"\"%s\\MutexHolder.exe\" \"%s\" %s %s", TestBinDir().GetString(), pszMutex,
-                      strReady.GetString(), strExit.GetString());
-    if (pszWindowTitle) strCommand.AppendFormat(L" \"%s\"", pszWindowTitle);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, strCommand.GetBuffer(0), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        return;
-    }
-    CloseHandle(pi.hThread);
-    m_hProcess.Reset(pi.hProcess);
-    // Ready, or ended early because it could not take the mutex.
-    const HANDLE handles[] = {m_hReady.Get(), m_hProcess.Get()};
-    m_bReady = WaitForMultipleObjects(2, handles, FALSE, 20000) == WAIT_OBJECT_0;
-}
-
-CMutexHolder::~CMutexHolder() {
-    if (!m_hProcess) return;
-    SetEvent(m_hExit.Get());
-    WaitForSingleObject(m_hProcess.Get(), 20000);
+CString CMutexHolder::Arguments(const wchar_t* pszMutex, const wchar_t* pszWindowTitle) {
+    CString strArgs;
+    strArgs.Format(L"\"%s\"", pszMutex);
+    if (pszWindowTitle) strArgs.AppendFormat(L" \"%s\"", pszWindowTitle);
+    return strArgs;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "fw/Handle.h"
+#include "tests/common/FixtureProcess.h"
 #include "fw/String.h"
 
+#include <functional>
 #include <vector>
 
 // <common application data>\Dralvex\WndFunc.log, the file every WndFunc writes.
@@ -25,6 +27,9 @@ _FuncLogRecord ReadFuncLogRecord(const wchar_t* pszKey);
 std::vector<_FuncLogRecord> ReadFuncLog();
 // The text of the last ERROR record since DeleteFuncLog (empty when none).
 CString LastFuncLogError();
+
+// Polls the condition every 20 ms until it holds (true) or dwTimeoutMs passed (false).
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = 10000);
 
 // Whether a kernel object of that name exists (it is closed again at once).
 bool MutexExists(const wchar_t* pszName);
@@ -47,15 +52,10 @@ private:
 class CMutexHolder {
 public:
     explicit CMutexHolder(const wchar_t* pszMutex, const wchar_t* pszWindowTitle = nullptr);
-    ~CMutexHolder();
-    CMutexHolder(const CMutexHolder&) = delete;
-    CMutexHolder& operator=(const CMutexHolder&) = delete;
     // TRUE once the fixture holds the mutex and shows its window.
-    bool IsReady() const { return m_bReady; }
+    bool IsReady() const { return m_process.IsReady(); }
 
 private:
-    CHandle m_hReady;
-    CHandle m_hExit;
-    CHandle m_hProcess;
-    bool m_bReady = false;
+    static CString Arguments(const wchar_t* pszMutex, const wchar_t* pszWindowTitle);
+    CFixtureProcess m_process;
 };

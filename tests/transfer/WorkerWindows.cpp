@@ -17,7 +17,7 @@ bool IsWorkerMessage(UINT msg) {
 }  // namespace
 
 CWorkerWindows::CWorkerWindows(CVelorixUpdaterApp& app, CArray<CUpdateInfo>& list) : m_app(app) {
-    auto pDownloadDlg = std::make_unique<CDownloadDlg>(0);
+    auto pDownloadDlg = std::make_unique<CDownloadDlg>();
     auto pInstallDlg = std::make_unique<CDialog>(0);
     pDownloadDlg->m_pDownloadList = &list;
     m_pDownloadDlg = pDownloadDlg.get();

@@ -9,6 +9,7 @@
 #include "tests/common/LogTail.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
+#include "ui/DownloadDlg.h"
 #include "ui/LicenseDlg.h"
 
 #include <gtest/gtest.h>
@@ -175,13 +176,19 @@ TEST_F(LicenseDlgTest, OnePageThenNextEndsWithTheDownloadStep) {
 
     Press(IDC_LICENSE_DECLINE);
     EXPECT_FALSE(Enabled(IDC_LICENSE_NEXT));
+    // Nothing left to fetch: the download worker passes every package and finishes.
+    for (int i = 0; i < m_arrDownloadList.GetSize(); ++i) m_arrDownloadList[i].m_nProcState = ITEM_DOWNLOAD_FAILED;
     Accept();
     Press(IDC_LICENSE_NEXT);
     EXPECT_FALSE(m_pDlg->IsWindowVisible());
     EXPECT_EQ(3, m_pDlg->m_nLicenseIndex);
-    EXPECT_EQ(1, COwnerWindow::CloseRequests());
+    // The download dialog took over with the same list.
+    auto* pDownloadDlg = dynamic_cast<CDownloadDlg*>(m_app.m_pDownloadDlg.get());
+    ASSERT_NE(nullptr, pDownloadDlg);
+    EXPECT_EQ(&m_arrDownloadList, pDownloadDlg->GetDownloadList());
+    EXPECT_TRUE(PumpUntil([&] { return pDownloadDlg->IsCollapsed() != FALSE; }));
+    EXPECT_EQ(0, COwnerWindow::CloseRequests());
     EXPECT_EQ(1u, m_server.GetRequestCount());
-    EXPECT_TRUE(log.Contains(L"Error:CLicenseDlg::OnButtonNext: download dialog is not available."));
     EXPECT_TRUE(log.Contains(L"Start:CLicenseDlg::SetDownloadList"));
     EXPECT_TRUE(log.Contains(L"End  :CLicenseDlg::RTFSetup"));
     EXPECT_TRUE(log.Contains(L"End:CLicenseDlg::ReadRtfToPrintCtrl"));

@@ -7,6 +7,7 @@
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
 #include "resources/resource.h"
+#include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/ui/UpdaterDlgDriver.h"

@@ -1,0 +1,115 @@
+#include "tests/common/RunDriver.h"
+
+#include "fw/Handle.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+namespace {
+
+struct FindContext {
+    DWORD dwProcessId;
+    int nControlId;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam) {
+    auto* pContext = reinterpret_cast<FindContext*>(lParam);
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (pContext->dwProcessId != 0 && dwPid != pContext->dwProcessId) return TRUE;
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    if (wcscmp(szClass, L"zorvSeries_Downloader_WindowClass") != 0 || !IsWindowVisible(hWnd)) return TRUE;
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    if (rc.right <= rc.left || rc.bottom <= rc.top || !GetDlgItem(hWnd, pContext->nControlId)) return TRUE;
+    pContext->hFound = hWnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindProgramWindow(DWORD dwProcessId, int nControlId) {
+    FindContext context = {dwProcessId, nControlId, nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&context));
+    return context.hFound;
+}
+
+HWND WaitForProgramWindow(DWORD dwProcessId, int nControlId, DWORD dwTimeoutMs) {
+    HWND hWnd = nullptr;
+    WaitUntil([&] { return (hWnd = FindProgramWindow(dwProcessId, nControlId)) != nullptr; }, dwTimeoutMs);
+    return hWnd;
+}
+
+bool WaitUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs) {
+    const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
+    while (!bDone()) {
+        if (GetTickCount64() >= ullEnd) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+CString ControlText(HWND hWnd, int nId) {
+    wchar_t szText[1024] = {};
+    SendMessageW(GetDlgItem(hWnd, nId), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(szText));
+    return CString(szText);
+}
+
+CString ListViewText(HWND hList, int nRow, int nColumn) {
+    // The item record and its text buffer must live in the list view's process.
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hList, &dwPid);
+    const CHandle hProcess(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwPid));
+    if (!hProcess) return CString();
+    const size_t cbText = 512 * sizeof(wchar_t);
+    auto* pRemote = static_cast<BYTE*>(VirtualAllocEx(hProcess.Get(), nullptr, sizeof(LVITEMW) + cbText,
+                                                      MEM_COMMIT, PAGE_READWRITE));
+    if (!pRemote) return CString();
+    LVITEMW item = {};
+    item.iSubItem = nColumn;
+    item.pszText = reinterpret_cast<wchar_t*>(pRemote + sizeof(LVITEMW));
+    item.cchTextMax = 512;
+    wchar_t szText[512] = {};
+    if (WriteProcessMemory(hProcess.Get(), pRemote, &item, sizeof(item), nullptr) &&
+        SendMessageW(hList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(pRemote)) >= 0) {
+        ReadProcessMemory(hProcess.Get(), pRemote + sizeof(LVITEMW), szText, sizeof(szText) - sizeof(wchar_t), nullptr);
+    }
+    VirtualFreeEx(hProcess.Get(), pRemote, 0, MEM_RELEASE);
+    return CString(szText);
+}
+
+bool SaveScreenshot(const CString& strPath) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN);
+    const int cy = GetSystemMetrics(SM_CYSCREEN);
+    const HDC hScreen = GetDC(nullptr);
+    if (!hScreen) return false;
+    const HDC hMem = CreateCompatibleDC(hScreen);
+    const HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, cx, cy);
+    const HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+    const bool bCopied = BitBlt(hMem, 0, 0, cx, cy, hScreen, 0, 0, SRCCOPY) != FALSE;
+    SelectObject(hMem, hOld);
+
+    BITMAPINFOHEADER info = {sizeof(BITMAPINFOHEADER), cx, cy, 1, 24, BI_RGB};
+    const DWORD cbRow = ((cx * 3) + 3) & ~3u;
+    std::vector<BYTE> pixels(static_cast<size_t>(cbRow) * cy);
+    const bool bRead = bCopied && GetDIBits(hMem, hBitmap, 0, cy, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                                            DIB_RGB_COLORS) == cy;
+    DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    ReleaseDC(nullptr, hScreen);
+    if (!bRead) return false;
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    const CHandle hFile(CreateFileW(strPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!hFile) return false;
+    DWORD dwWritten = 0;
+    return WriteFile(hFile.Get(), &file, sizeof(file), &dwWritten, nullptr) &&
+           WriteFile(hFile.Get(), &info, sizeof(info), &dwWritten, nullptr) &&
+           WriteFile(hFile.Get(), pixels.data(), static_cast<DWORD>(pixels.size()), &dwWritten, nullptr);
+}

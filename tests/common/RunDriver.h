@@ -1,0 +1,23 @@
+// Drives the program's run from outside, as a user would: finds its windows by a control
+// they hold, waits for texts, clicks buttons, and takes screenshots of the screen.
+#pragma once
+
+#include "fw/String.h"
+
+#include <windows.h>
+
+#include <functional>
+
+// A visible, not collapsed top-level window of the program's dialog class belonging to
+// process dwProcessId (0: any process) that holds a control with id nControlId; null when none.
+HWND FindProgramWindow(DWORD dwProcessId, int nControlId);
+// Waits up to dwTimeoutMs for such a window.
+HWND WaitForProgramWindow(DWORD dwProcessId, int nControlId, DWORD dwTimeoutMs);
+// Polls bDone every 50 ms for up to dwTimeoutMs; bDone() at the end.
+bool WaitUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs);
+// The text of control nId of hWnd (any process).
+CString ControlText(HWND hWnd, int nId);
+// The text of column nColumn of row nRow of another process's list view.
+CString ListViewText(HWND hList, int nRow, int nColumn);
+// Writes the screen as it is now to a 24-bit BMP file; false when it could not be read or written.
+bool SaveScreenshot(const CString& strPath);
