@@ -34,7 +34,9 @@ void CBoxAnswerer::Run() {
         }
         const size_t nIndex = m_nAnswered;
         PressButton(hBox, nIndex < m_arrAnswers.size() ? m_arrAnswers[nIndex] : IDOK);
-        while (!m_bStop && IsWindow(hBox)) Sleep(20);
+        // Counted as soon as it is pressed: the code under test may return before this
+        // thread sees the box go.
         ++m_nAnswered;
+        while (!m_bStop && IsWindow(hBox)) Sleep(20);
     }
 }
