@@ -4,6 +4,7 @@
 // installation by our installer fixture through the elevation bridge, and the window at the
 // end. Faults come from the server (a missing or breaking package) and from the installers
 // (exit codes 3010 and 1).
+#include "resources/resource.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/ProgramRun.h"
@@ -28,19 +29,6 @@ const DWORD kStepMs = 60000;
 
 // The three installable packages of the demo catalogue.
 const wchar_t* const kTitles[] = {L"Zorv Scanner Driver", L"Zorv Capture", L"Scanner Firmware Update"};
-
-enum {
-    MAIN_LIST = 1001,
-    LICENSE_TEXT = 1017,
-    LICENSE_ACCEPT = 1010,
-    LICENSE_NEXT = 1013,
-    DOWNLOAD_LIST = 1005,
-    DOWNLOAD_STATUS = 1007,
-    INSTALL_PROGRESS = 6000,
-    INSTALL_TEXT = 1018,
-    COMPLETED_OK = 1016,
-    RESTART_TEXT = 1023,
-};
 
 std::string ReadAll(const std::wstring& strPath) {
     std::ifstream in(std::filesystem::path(strPath), std::ios::binary);
@@ -196,26 +184,17 @@ protected:
     // licence accepted.
     HWND StartToDownload() {
         if (!m_run.Start()) return nullptr;
-        const HWND hMain = WaitForProgramWindow(m_run.ProcessId(), MAIN_LIST, kStepMs);
+        const HWND hMain = WaitForProgramWindow(m_run.ProcessId(), IDC_UPDATE_LIST, kStepMs);
         if (!hMain) return nullptr;
         PressButton(hMain, IDOK);
         return AcceptLicences();
     }
     // Accepts every licence page; the download dialog that follows.
     HWND AcceptLicences() {
-        const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), LICENSE_TEXT, kStepMs);
+        const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), IDC_LICENSE_TEXT, kStepMs);
         if (!hLicense) return nullptr;
-        WaitUntil([&] { return IsWindowEnabled(GetDlgItem(hLicense, LICENSE_ACCEPT)) != FALSE; }, kStepMs);
-        while (IsWindowVisible(hLicense)) {
-            PressButton(hLicense, LICENSE_ACCEPT);
-            WaitUntil([&] { return IsWindowEnabled(GetDlgItem(hLicense, LICENSE_NEXT)) != FALSE; }, 10000);
-            PressButton(hLicense, LICENSE_NEXT);
-            WaitUntil([&] { return !IsWindowVisible(hLicense) || !IsWindowEnabled(GetDlgItem(hLicense, LICENSE_NEXT)); },
-                      10000);
-            WaitUntil([&] { return !IsWindowVisible(hLicense) || IsWindowEnabled(GetDlgItem(hLicense, LICENSE_ACCEPT)); },
-                      10000);
-        }
-        return WaitForProgramWindow(m_run.ProcessId(), DOWNLOAD_LIST, kStepMs);
+        ::AcceptLicences(hLicense);
+        return WaitForProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST, kStepMs);
     }
     // The next message box of the run: its texts, answered with nButton.
     DialogTexts AnswerBox(int nButton, DWORD dwTimeoutMs = kStepMs) {
@@ -242,17 +221,17 @@ TEST_F(EndToEndTest, ThreePackagesAreDownloadedAndInstalledAndOkEndsTheRun) {
     ServePackage(L"ZorvCapture_350.exe", slow);
     const HWND hDownload = StartToDownload();
     ASSERT_NE(nullptr, hDownload);
-    const HWND hList = GetDlgItem(hDownload, DOWNLOAD_LIST);
+    const HWND hList = GetDlgItem(hDownload, IDC_DOWNLOAD_LIST);
     EXPECT_EQ(3, SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
-    EXPECT_TRUE(ControlText(hDownload, DOWNLOAD_STATUS).Find(L"Downloading 3 software (6 MB in total, ") == 0)
-        << ControlText(hDownload, DOWNLOAD_STATUS).ToUtf8();
+    EXPECT_TRUE(ControlText(hDownload, IDC_DOWNLOAD_STATUS).Find(L"Downloading 3 software (6 MB in total, ") == 0)
+        << ControlText(hDownload, IDC_DOWNLOAD_STATUS).ToUtf8();
 
-    const HWND hInstall = WaitForProgramWindow(m_run.ProcessId(), INSTALL_PROGRESS, kStepMs);
+    const HWND hInstall = WaitForProgramWindow(m_run.ProcessId(), IDC_INSTALL_PROGRESS, kStepMs);
     ASSERT_NE(nullptr, hInstall);
-    const CString strCount = ControlText(hInstall, INSTALL_TEXT);
+    const CString strCount = ControlText(hInstall, IDC_INSTALL_TEXT);
     EXPECT_TRUE(strCount == L"Installing 1/3..." || strCount == L"Installing 2/3...") << strCount.ToUtf8();
     // Installation has begun while a later package still downloads.
-    EXPECT_TRUE(FindProgramWindow(m_run.ProcessId(), DOWNLOAD_LIST) != nullptr);
+    EXPECT_TRUE(FindProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST) != nullptr);
     int nDownloading = 0;
     for (int i = 0; i < 3; ++i) {
         const CString strRow = ListViewText(hList, i, 1);
@@ -260,7 +239,7 @@ TEST_F(EndToEndTest, ThreePackagesAreDownloadedAndInstalledAndOkEndsTheRun) {
     }
     EXPECT_EQ(1, nDownloading);
 
-    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), COMPLETED_OK, kStepMs);
+    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), IDC_COMPLETED_OK, kStepMs);
     ASSERT_NE(nullptr, hCompleted);
     EXPECT_TRUE(ReadDialog(hCompleted).Contains(L"Software installation ended."));
     // Every row says its package is downloaded; each package has its row.
@@ -269,7 +248,7 @@ TEST_F(EndToEndTest, ThreePackagesAreDownloadedAndInstalledAndOkEndsTheRun) {
         for (int i = 0; i < 3; ++i) nRows += ListViewText(hList, i, 1) == CString(pszTitle) + L" download...completed";
         EXPECT_EQ(1, nRows) << CString(pszTitle).ToUtf8();
     }
-    PressButton(hCompleted, COMPLETED_OK);
+    PressButton(hCompleted, IDC_COMPLETED_OK);
     ASSERT_TRUE(m_run.Wait(30000));
     EXPECT_TRUE(Installed(L"driver"));
     EXPECT_TRUE(Installed(L"capture"));
@@ -284,11 +263,11 @@ TEST_F(EndToEndTest, ThreePackagesAreDownloadedAndInstalledAndOkEndsTheRun) {
 TEST_F(EndToEndTest, AnInstallerAskingForARestartLeavesTheFlagAndTheNextStartAsksAgain) {
     SetInstaller(L"firmware", L"ZorvFirmware_112.exe", 3010, 0);
     ASSERT_NE(nullptr, StartToDownload());
-    const HWND hQuestion = WaitForProgramWindow(m_run.ProcessId(), RESTART_TEXT, kStepMs);
+    const HWND hQuestion = WaitForProgramWindow(m_run.ProcessId(), IDC_RESTART_TEXT, kStepMs);
     ASSERT_NE(nullptr, hQuestion);
     EXPECT_STREQ(L"The installation of the software is complete.\r\nYou must restart the computer before using the "
                  L"installed software.\r\nDo you want to restart the computer now?",
-                 ControlText(hQuestion, RESTART_TEXT));
+                 ControlText(hQuestion, IDC_RESTART_TEXT));
     EXPECT_STREQ(L"empty", RunOnceValue(L"Dralvex"));
     EXPECT_STREQ(L"absent", RunOnceValue(L"DralvexRebootRequired"));
     KeepScreenshot(L"restart-after-install");
@@ -302,11 +281,11 @@ TEST_F(EndToEndTest, AnInstallerAskingForARestartLeavesTheFlagAndTheNextStartAsk
         ProgramRun next(L"endtoend-next");
         next.WriteIni("[WebServer]\r\nURL_INST=http://127.0.0.1:1/l\r\nURL_STARTUP=http://127.0.0.1:1/c\r\n");
         ASSERT_TRUE(next.Start());
-        const HWND hStartup = WaitForProgramWindow(next.ProcessId(), RESTART_TEXT, kStepMs);
+        const HWND hStartup = WaitForProgramWindow(next.ProcessId(), IDC_RESTART_TEXT, kStepMs);
         ASSERT_NE(nullptr, hStartup);
         EXPECT_STREQ(L"The previous setup of some software is not complete. To run the installations, you must restart "
                      L"your computer.\n\nRestart now?",
-                     ControlText(hStartup, RESTART_TEXT));
+                     ControlText(hStartup, IDC_RESTART_TEXT));
         EXPECT_STREQ(L"Cancel", ControlText(hStartup, IDCANCEL));
         if (nAnswer == IDOK) KeepScreenshot(L"restart-at-startup");
         PressButton(hStartup, nAnswer);
@@ -344,7 +323,7 @@ TEST_F(EndToEndTest, AnInterruptedDownloadAsksToRetryAndCancelEndsTheRun) {
                              L"connection, and then try again.";
     EXPECT_TRUE(AnswerBox(IDRETRY).Contains(kRetry));
     // Retry: the dialog stays and the worker tries again, which breaks again.
-    EXPECT_TRUE(FindProgramWindow(m_run.ProcessId(), DOWNLOAD_LIST) != nullptr);
+    EXPECT_TRUE(FindProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST) != nullptr);
     EXPECT_TRUE(AnswerBox(IDCANCEL).Contains(kRetry));
     ASSERT_TRUE(m_run.Wait(30000));
     EXPECT_FALSE(Installed(L"driver"));
@@ -358,10 +337,10 @@ TEST_F(EndToEndTest, CancelDuringInstallationKeepsWhatWasInstalled) {
     ServePackage(L"ZorvCapture_350.exe", slow);
     const HWND hDownload = StartToDownload();
     ASSERT_NE(nullptr, hDownload);
-    ASSERT_NE(nullptr, WaitForProgramWindow(m_run.ProcessId(), INSTALL_PROGRESS, kStepMs));
+    ASSERT_NE(nullptr, WaitForProgramWindow(m_run.ProcessId(), IDC_INSTALL_PROGRESS, kStepMs));
     PressButton(hDownload, IDCANCEL);
     EXPECT_TRUE(AnswerBox(IDYES).Contains(L"Do you want to cancel the software installation?"));
-    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), COMPLETED_OK, kStepMs);
+    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), IDC_COMPLETED_OK, kStepMs);
     ASSERT_NE(nullptr, hCompleted);
     PostMessageW(hCompleted, WM_CLOSE, 0, 0);  // the close box ends the run too
     ASSERT_TRUE(m_run.Wait(30000));
@@ -382,7 +361,7 @@ TEST_F(EndToEndTest, AFailedInstallationIsReportedAndTheOthersAreInstalled) {
     KeepScreenshot(L"install-failed");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDownload, IDCANCEL)));
     PressButton(hBox, IDOK);
-    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), COMPLETED_OK, kStepMs);
+    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), IDC_COMPLETED_OK, kStepMs);
     ASSERT_NE(nullptr, hCompleted);
     PostMessageW(hCompleted, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);  // Esc
     ASSERT_TRUE(m_run.Wait(30000));
@@ -405,9 +384,9 @@ TEST_F(EndToEndTest, UnderTheSetupManagerItsRequestsAreInstalledAndItsLastPageDe
     // The setup manager's page waits, masked, while the licences show (no list first).
     const HWND hDownload = AcceptLicences();
     ASSERT_NE(nullptr, hDownload);
-    EXPECT_EQ(nullptr, FindProgramWindow(m_run.ProcessId(), MAIN_LIST));
+    EXPECT_EQ(nullptr, FindProgramWindow(m_run.ProcessId(), IDC_UPDATE_LIST));
     EXPECT_FALSE(IsWindowEnabled(setupManager.DownloadPage()));
-    EXPECT_EQ(2, SendMessageW(GetDlgItem(hDownload, DOWNLOAD_LIST), LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(2, SendMessageW(GetDlgItem(hDownload, IDC_DOWNLOAD_LIST), LVM_GETITEMCOUNT, 0, 0));
 
     // The installations end with a restart needed: the mask goes and the watch begins.
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(setupManager.DownloadPage()) != FALSE; }, 2 * kStepMs));

@@ -1,6 +1,8 @@
 #include "tests/common/RunDriver.h"
 
 #include "fw/Handle.h"
+#include "resources/resource.h"
+#include "tests/common/DialogProbe.h"
 
 #include <commctrl.h>
 
@@ -79,6 +81,19 @@ CString ListViewText(HWND hList, int nRow, int nColumn) {
     }
     VirtualFreeEx(hProcess.Get(), pRemote, 0, MEM_RELEASE);
     return CString(szText);
+}
+
+void AcceptLicences(HWND hLicense) {
+    const auto Enabled = [hLicense](int nId) { return IsWindowEnabled(GetDlgItem(hLicense, nId)) != FALSE; };
+    WaitUntil([&] { return Enabled(IDC_LICENSE_ACCEPT); }, 60000);  // the first licence is fetched
+    while (IsWindowVisible(hLicense)) {
+        PressButton(hLicense, IDC_LICENSE_ACCEPT);
+        WaitUntil([&] { return Enabled(IDC_LICENSE_NEXT); }, 10000);
+        PressButton(hLicense, IDC_LICENSE_NEXT);
+        // Either the dialog hands over, or it fetches the next licence and offers it.
+        WaitUntil([&] { return !IsWindowVisible(hLicense) || !Enabled(IDC_LICENSE_NEXT); }, 10000);
+        WaitUntil([&] { return !IsWindowVisible(hLicense) || Enabled(IDC_LICENSE_ACCEPT); }, 10000);
+    }
 }
 
 bool SaveScreenshot(const CString& strPath) {
