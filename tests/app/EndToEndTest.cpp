@@ -21,6 +21,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -232,9 +233,15 @@ TEST_F(EndToEndTest, ThreePackagesAreDownloadedAndInstalledAndOkEndsTheRun) {
     EXPECT_TRUE(strCount == L"Installing 1/3..." || strCount == L"Installing 2/3...") << strCount.ToUtf8();
     // Installation has begun while a later package still downloads.
     EXPECT_TRUE(FindProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST) != nullptr);
+    // The rows change while they are read one by one: read them until two readings agree.
+    std::vector<CString> arrRows, arrAgain;
+    do {
+        arrRows = arrAgain;
+        arrAgain.clear();
+        for (int i = 0; i < 3; ++i) arrAgain.push_back(ListViewText(hList, i, 1));
+    } while (arrRows != arrAgain);
     int nDownloading = 0;
-    for (int i = 0; i < 3; ++i) {
-        const CString strRow = ListViewText(hList, i, 1);
+    for (const CString& strRow : arrRows) {
         if (strRow.Find(L" download...") > 0 && strRow.Find(L"completed") < 0) ++nDownloading;
     }
     EXPECT_EQ(1, nDownloading);
