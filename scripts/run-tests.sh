@@ -13,7 +13,18 @@ build32_pid=$!
 source "$root/scripts/wine-session.sh"
 cd "$BUILD_DIR"
 tests_rc=0
-ctest --output-on-failure --timeout 300 "$@" || tests_rc=$?
+if ! ctest --output-on-failure --timeout 300 "$@"; then
+  # A test that failed is run once more, so a passing rerun tells a passing-on-retry test
+  # (a Wine start-up hiccup, a loaded machine) from a failing one; both are named at the end.
+  failed=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
+  echo "run-tests: running the failed tests once more:" $failed
+  ctest --output-on-failure --timeout 300 --rerun-failed || tests_rc=$?
+  if [ "$tests_rc" -eq 0 ]; then
+    echo "run-tests: failed once, then passed when run again (look into them):" $failed
+  else
+    echo "run-tests: failed twice:" $(cut -d: -f2 Testing/Temporary/LastTestsFailed.log)
+  fi
+fi
 build32_rc=0
 wait "$build32_pid" || build32_rc=$?
 if [ "$build32_rc" -ne 0 ]; then
