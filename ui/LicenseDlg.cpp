@@ -87,6 +87,8 @@ BOOL CLicenseDlg::OnInitDialog() {
     m_richPrint.SendMessage(EM_EXLIMITTEXT, 0, kTextLimit);
 
     SetChoice(FALSE);
+    // Nothing can be accepted or passed before the first licence is on the page.
+    EnableLicenseControls(FALSE);
 
     const CString strOSVersion = pApp ? pApp->m_strOSVersion : CString();
     const int nDpi = GetScreenDpiX();

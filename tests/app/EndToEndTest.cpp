@@ -183,19 +183,25 @@ protected:
 
     // Starts the program and walks it to the download dialog: the list's Install, every
     // licence accepted.
+    // The step that did not come is named in the test's output.
     HWND StartToDownload() {
-        if (!m_run.Start()) return nullptr;
+        if (!m_run.Start()) return Missing("the program did not start");
         const HWND hMain = WaitForProgramWindow(m_run.ProcessId(), IDC_UPDATE_LIST, kStepMs);
-        if (!hMain) return nullptr;
+        if (!hMain) return Missing("no main dialog");
         PressButton(hMain, IDOK);
         return AcceptLicences();
     }
     // Accepts every licence page; the download dialog that follows.
     HWND AcceptLicences() {
         const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), IDC_LICENSE_TEXT, kStepMs);
-        if (!hLicense) return nullptr;
-        ::AcceptLicences(hLicense);
-        return WaitForProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST, kStepMs);
+        if (!hLicense) return Missing("no licence dialog");
+        if (!::AcceptLicences(hLicense)) return Missing("a licence page did not come");
+        const HWND hDownload = WaitForProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST, kStepMs);
+        return hDownload ? hDownload : Missing("no download dialog");
+    }
+    static HWND Missing(const char* pszStep) {
+        ADD_FAILURE() << pszStep;
+        return nullptr;
     }
     // The next message box of the run: its texts, answered with nButton.
     DialogTexts AnswerBox(int nButton, DWORD dwTimeoutMs = kStepMs) {

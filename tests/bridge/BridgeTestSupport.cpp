@@ -3,6 +3,7 @@
 #include "fw/Handle.h"
 #include "tests/common/ProgramRun.h"
 
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include <sstream>
@@ -112,6 +113,18 @@ void EndSurrogates() {
         if (hProcess && TerminateProcess(hProcess.Get(), 0)) WaitForSingleObject(hProcess.Get(), 5000);
         return false;
     });
+}
+
+void SetUpBridgeUse() {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    ASSERT_EQ(0, RunRegsvr32(false));
+    ASSERT_TRUE(UseSurrogateOfThisBitness());
+}
+
+void TearDownBridgeUse() {
+    EndSurrogates();
+    RunRegsvr32(true);
+    CoUninitialize();
 }
 
 bool KeyExists(const wchar_t* pszKey) {

@@ -38,6 +38,13 @@ std::wstring ProcessName(DWORD dwProcessId);
 // the test's output open.
 void EndSurrogates();
 
+// What a test that talks to the bridge needs first: COM in the multithreaded apartment, the
+// library registered and the surrogate of this bitness. Fails the test (gtest assertions)
+// when one of them is not to be had.
+void SetUpBridgeUse();
+// Undoes SetUpBridgeUse: the surrogates ended, the library unregistered, COM left.
+void TearDownBridgeUse();
+
 // A registry value as text (REG_SZ) or number (REG_DWORD) below HKEY_CLASSES_ROOT.
 bool KeyExists(const wchar_t* pszKey);
 bool ReadString(const wchar_t* pszKey, const wchar_t* pszValue, std::wstring& strData);

@@ -19,16 +19,10 @@ namespace {
 
 class BridgeClient : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-        ASSERT_EQ(0, RunRegsvr32(false));
-        ASSERT_TRUE(UseSurrogateOfThisBitness());
-    }
+    void SetUp() override { SetUpBridgeUse(); }
     void TearDown() override {
         m_pBridge.Release();
-        EndSurrogates();
-        RunRegsvr32(true);
-        CoUninitialize();
+        TearDownBridgeUse();
     }
 
     static HRESULT Install(ITheUACBridge* pBridge, const CString& strCmdLine) {

@@ -83,17 +83,27 @@ CString ListViewText(HWND hList, int nRow, int nColumn) {
     return CString(szText);
 }
 
-void AcceptLicences(HWND hLicense) {
+bool AcceptLicences(HWND hLicense) {
     const auto Enabled = [hLicense](int nId) { return IsWindowEnabled(GetDlgItem(hLicense, nId)) != FALSE; };
-    WaitUntil([&] { return Enabled(IDC_LICENSE_ACCEPT); }, 60000);  // the first licence is fetched
+    // The first page is in once its text is: the controls are enabled before it arrives, and a
+    // choice made then would be undone when it does. The page is prepared inside one message
+    // of the dialog's thread, so commands posted after the text appears come after it.
+    if (!WaitUntil([&] { return IsWindowVisible(hLicense) && GetWindowTextLengthW(GetDlgItem(hLicense, IDC_LICENSE_TEXT)) > 0; },
+                   60000)) {
+        return false;
+    }
     while (IsWindowVisible(hLicense)) {
         PressButton(hLicense, IDC_LICENSE_ACCEPT);
-        WaitUntil([&] { return Enabled(IDC_LICENSE_NEXT); }, 10000);
+        if (!WaitUntil([&] { return Enabled(IDC_LICENSE_NEXT); }, 10000)) return false;
         PressButton(hLicense, IDC_LICENSE_NEXT);
-        // Either the dialog hands over, or it fetches the next licence and offers it.
-        WaitUntil([&] { return !IsWindowVisible(hLicense) || !Enabled(IDC_LICENSE_NEXT); }, 10000);
-        WaitUntil([&] { return !IsWindowVisible(hLicense) || Enabled(IDC_LICENSE_ACCEPT); }, 10000);
+        // Next either hands over (the dialog hides) or shows the next page: Next disabled
+        // until its licence is accepted, the page's controls enabled again.
+        if (!WaitUntil([&] { return !IsWindowVisible(hLicense) || (!Enabled(IDC_LICENSE_NEXT) && Enabled(IDC_LICENSE_ACCEPT)); },
+                       60000)) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool SaveScreenshot(const CString& strPath) {

@@ -20,7 +20,7 @@ CString ControlText(HWND hWnd, int nId);
 // The text of column nColumn of row nRow of another process's list view.
 CString ListViewText(HWND hList, int nRow, int nColumn);
 // Accepts the licence pages of the licence dialog hLicense one after the other (I accept,
-// Next) until the dialog hands over to the download dialog.
-void AcceptLicences(HWND hLicense);
+// Next) until the dialog hands over to the download dialog; false when a page did not come.
+bool AcceptLicences(HWND hLicense);
 // Writes the screen as it is now to a 24-bit BMP file; false when it could not be read or written.
 bool SaveScreenshot(const CString& strPath);

@@ -69,16 +69,8 @@ TEST(SetupManagerMode, OnlyTheRequestedItemsAreOffered) {
 
 class SetupManagerInstall : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-        ASSERT_EQ(0, RunRegsvr32(false));
-        ASSERT_TRUE(UseSurrogateOfThisBitness());
-    }
-    static void TearDownTestSuite() {
-        EndSurrogates();
-        RunRegsvr32(true);
-        CoUninitialize();
-    }
+    static void SetUpTestSuite() { SetUpBridgeUse(); }
+    static void TearDownTestSuite() { TearDownBridgeUse(); }
 
     // A downloaded package whose one setup command runs the installer fixture with an exit code.
     CUpdateInfo Package(const wchar_t* pszTitle, DWORD dwExitCode) {

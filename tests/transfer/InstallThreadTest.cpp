@@ -22,16 +22,8 @@ using namespace std::chrono_literals;
 
 class InstallThreadTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-        ASSERT_EQ(0, RunRegsvr32(false));
-        ASSERT_TRUE(UseSurrogateOfThisBitness());
-    }
-    static void TearDownTestSuite() {
-        EndSurrogates();
-        RunRegsvr32(true);
-        CoUninitialize();
-    }
+    static void SetUpTestSuite() { SetUpBridgeUse(); }
+    static void TearDownTestSuite() { TearDownBridgeUse(); }
     void SetUp() override {
         m_app.m_strSavePath = CString(m_folder.Path().c_str()) + L"\\";
         ASSERT_EQ(S_OK, CreateUACBridge(nullptr, m_app.m_pBridge));

@@ -194,6 +194,23 @@ TEST_F(LicenseDlgTest, OnePageThenNextEndsWithTheDownloadStep) {
     EXPECT_TRUE(log.Contains(L"End:CLicenseDlg::ReadRtfToPrintCtrl"));
 }
 
+TEST_F(LicenseDlgTest, NothingCanBeAcceptedBeforeTheFirstLicenceIsIn) {
+    SetPackages({"/eula.rtf"});
+    m_pDlg = std::make_unique<CLicenseDlg>(m_owner.Wnd());
+    m_pDlg->SetDownloadList(&m_arrDownloadList);
+    ASSERT_TRUE(m_pDlg->Create(IDD_LICENSE, m_owner.Wnd()));
+    m_pDlg->ShowWindow(SW_SHOW);
+    // The page is prepared by a message still to come: until then no choice can be made.
+    EXPECT_EQ(0, m_pDlg->m_richLicense.GetTextLength());
+    for (const int nId : {IDC_LICENSE_ACCEPT, IDC_LICENSE_DECLINE, IDC_LICENSE_NEXT}) {
+        EXPECT_FALSE(Enabled(nId)) << nId;
+    }
+    ASSERT_TRUE(PumpUntil([this] { return m_pDlg->m_richLicense.GetTextLength() > 0; }));
+    Pump(100);
+    ExpectFreshPage(L"Software License Agreement");
+    EXPECT_TRUE(Enabled(IDC_LICENSE_ACCEPT));
+}
+
 TEST_F(LicenseDlgTest, PackagesWithoutLicenceAreSkippedBothWaysAndBackReadsTheSavedFiles) {
     SetPackages({"/eula.rtf", "", "", "/second.rtf", ""});
     Open();
