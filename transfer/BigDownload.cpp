@@ -21,14 +21,6 @@ const ModuleTexts kTexts = {
 // A save folder and file name of this many characters or more are refused.
 constexpr int kSavePathLimit = 257;
 
-void LogInfo(const CString& strText) {
-    DLV_LOG(kSource, LOG_LEVEL_TRACE, strText);
-}
-
-void LogError(const CString& strText) {
-    DLV_LOG(kSource, LOG_LEVEL_ERROR, strText);
-}
-
 // The announced size: the Content-Length header as a decimal number, 0 when missing or unreadable.
 LONGLONG AnnouncedSize(const CHttpFile& file) {
     CString strLength;
@@ -41,7 +33,8 @@ LONGLONG AnnouncedSize(const CHttpFile& file) {
 DWORD QueryStatus(const CHttpFile& file) {
     DWORD dwStatus = 0;
     file.QueryInfoStatusCode(dwStatus);
-    LogInfo(L"Info :CHttpDownLoad::DownloadBigFile: QueryInfoStatusCode result code is:" + Decimal(dwStatus));
+    DLV_LOG(kSource, LOG_LEVEL_TRACE,
+            L"Info :CHttpDownLoad::DownloadBigFile: QueryInfoStatusCode result code is:" + Decimal(dwStatus));
     return dwStatus;
 }
 
@@ -56,8 +49,9 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
                                    LONGLONG& nTotalSize, CDownloadDlg* pDlg) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadBigFile");
     CModuleExchange exchange(L"CHttpSessionDownloadBigFile");
-    LogInfo(L"Info :CHttpDownLoad::DownloadBigFile: downloaded file save directory is:" + strSaveDir);
-    LogInfo(L"Info :CHttpDownLoad::DownloadBigFile: download file URL is:" + strUrl);
+    DLV_LOG(kSource, LOG_LEVEL_TRACE,
+            L"Info :CHttpDownLoad::DownloadBigFile: downloaded file save directory is:" + strSaveDir);
+    DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile: download file URL is:" + strUrl);
     CStdioFile saveFile;
     try {
         if (const int nResult = OpenModuleRequest(exchange, strUrl, nullptr, kTexts); nResult != DL_OK) return nResult;
@@ -66,20 +60,23 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         CString strHeader;
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeader)) return DL_ERR_CONNECT;
         if (!strHeader.IsEmpty()) {
-            LogInfo(L"Info :CHttpDownLoad::DownloadBigFile: request data heade is [" + strHeader + L"]");
+            DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                    L"Info :CHttpDownLoad::DownloadBigFile: request data heade is [" + strHeader + L"]");
             if (!request.AddRequestHeaders(strHeader, HTTP_ADDREQ_FLAG_ADD_IF_NEW)) {
-                LogError(L"Error:CHttpDownLoad::DownloadBigFile:open request success,AddRequestHeaders failed.");
+                DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                        L"Error:CHttpDownLoad::DownloadBigFile:open request success,AddRequestHeaders failed.");
                 return DL_ERR_CONNECT;
             }
         }
         if (!request.SendRequest()) {
-            LogError(L"Error:CHttpDownLoad::DownloadBigFile:Failed to Send request.");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:Failed to Send request.");
             return DL_ERR_CONNECT;
         }
         DWORD dwStatus = QueryStatus(request);
         if (dwStatus == HTTP_STATUS_PROXY_AUTH_REQ) {
             if (AskProxyCredential(request, pDlg->m_hWnd) != ERROR_INTERNET_FORCE_RETRY) {
-                LogError(L"Error:CHttpDownLoad::DownloadBigFile:Failed to INTERNET_FORCE_RETRY.");
+                DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                        L"Error:CHttpDownLoad::DownloadBigFile:Failed to INTERNET_FORCE_RETRY.");
                 return DL_ERR_CONNECT;
             }
             request.SendRequest();
@@ -90,8 +87,9 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
             }
         }
         if (dwStatus != HTTP_STATUS_OK) {
-            LogError(L"Error:CHttpDownLoad::DownloadBigFile:Querying Status code is not HTTP_STATUS_OK.code is " +
-                     Decimal(dwStatus));
+            DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                    L"Error:CHttpDownLoad::DownloadBigFile:Querying Status code is not HTTP_STATUS_OK.code is " +
+                        Decimal(dwStatus));
             return dwStatus == HTTP_STATUS_REQUEST_TIMEOUT || dwStatus == HTTP_STATUS_GATEWAY_TIMEOUT ? DL_ERR_RETRY
                                                                                                      : DL_ERR_CONNECT;
         }
@@ -101,29 +99,33 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         CString strPath;
         if (strName.IsEmpty() || strSaveDir.GetLength() + strName.GetLength() >= kSavePathLimit ||
             !RenameDownFile(strSaveDir, strName, nIndex, strPath)) {
-            LogError(L"Error::CHttpDownLoad::DownloadBigFile:The path of download file is too long.");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                    L"Error::CHttpDownLoad::DownloadBigFile:The path of download file is too long.");
             return DL_ERR_FILE;
         }
         strOutPath = strPath;
-        LogInfo(L"Info :CHttpDownLoad::DownloadBigFile:download file save path is:" + strPath);
+        DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                L"Info :CHttpDownLoad::DownloadBigFile:download file save path is:" + strPath);
 
         if (!CheckDiskSpace(static_cast<ULONGLONG>(nTotalSize), FolderOf(strPath))) {
-            LogError(L"Error:CHttpDownLoad::DownloadBigFile:Ran out of disk");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:Ran out of disk");
             return DL_ERR_DISK;
         }
         if (!saveFile.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary)) {
-            LogError(L"Error:CHttpDownLoad::DownloadBigFile:Failed to open the file. GetLastError code is:" +
-                     LastErrorText());
+            DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                    L"Error:CHttpDownLoad::DownloadBigFile:Failed to open the file. GetLastError code is:" +
+                        LastErrorText());
             return DL_ERR_FILE;
         }
-        LogInfo(L"Info :CHttpDownLoad::DownloadBigFile:open file success.");
+        DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile:open file success.");
 
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
         ULONGLONG nWritten = 0;
         while (const UINT nRead = request.Read(buffer.data(), kModuleReadBlock)) {
             if (progress.IsCanceled()) {
-                LogInfo(L"Info :CHttpDownLoad::DownloadBigFile:download operation was canceled.");
+                DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                        L"Info :CHttpDownLoad::DownloadBigFile:download operation was canceled.");
                 return DL_OK;
             }
             saveFile.Write(buffer.data(), nRead);
@@ -132,7 +134,8 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         }
         progress.Flush();
         if (nWritten != static_cast<ULONGLONG>(nTotalSize)) {
-            LogError(L"Error:CHttpDownLoad::DownloadBigFile:download size less than total size");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                    L"Error:CHttpDownLoad::DownloadBigFile:download size less than total size");
             return DL_ERR_RETRY;
         }
         saveFile.Close();

@@ -19,14 +19,6 @@ const ModuleTexts kTexts = {
 // Free space a resumed transfer requires before each block.
 constexpr ULONGLONG kResumeFreeSpace = 104857600;
 
-void LogInfo(const CString& strText) {
-    DLV_LOG(kSource, LOG_LEVEL_TRACE, strText);
-}
-
-void LogError(const CString& strText) {
-    DLV_LOG(kSource, LOG_LEVEL_ERROR, strText);
-}
-
 CString FolderOf(const CString& strPath) {
     return strPath.Left(strPath.ReverseFind(L'\\') + 1);
 }
@@ -52,10 +44,11 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
     const struct CEndLine {
         ~CEndLine() { DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CHttpDownLoad::RetryDownBigFile"); }
     } endLine;
-    LogInfo(L"Start:CHttpDownLoad::RetryDownBigFile: downloaded file save path is " + strPath);
-    LogInfo(L"Start:CHttpDownLoad::RetryDownBigFile: download file url is " + strUrl);
+    DLV_LOG(kSource, LOG_LEVEL_TRACE,
+            L"Start:CHttpDownLoad::RetryDownBigFile: downloaded file save path is " + strPath);
+    DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Start:CHttpDownLoad::RetryDownBigFile: download file url is " + strUrl);
     if (strUrl.IsEmpty()) {
-        LogError(L"Error:CHttpDownLoad::RetryDownBigFile:param length = 0");
+        DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::RetryDownBigFile:param length = 0");
         return DL_ERR_CONNECT;
     }
     CModuleExchange exchange(L"CHttpSessionDownBigFile");
@@ -68,8 +61,9 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
         hFile.Reset(CreateFileW(strPath, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         LARGE_INTEGER liSize{};
         if (!hFile || !GetFileSizeEx(hFile.Get(), &liSize)) {
-            LogError(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to create file.GetLastError code is:" +
-                     LastErrorText());
+            DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                    L"Error::CHttpDownLoad::RetryDownBigFile:Failed to create file.GetLastError code is:" +
+                        LastErrorText());
             return DL_ERR_FILE;
         }
         ULONGLONG nFileSize = static_cast<ULONGLONG>(liSize.QuadPart);
@@ -77,36 +71,41 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
         CString strHeaders;
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeaders)) return DL_ERR_CONNECT;
         if (!strHeaders.IsEmpty()) {
-            LogInfo(L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [" + strHeaders + L"]");
+            DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                    L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [" + strHeaders + L"]");
             strHeaders += L"\r\n";
         }
         strHeaders += L"Range: bytes=" + Decimal(nFileSize) + L"-";
         if (!request.AddRequestHeaders(strHeaders, HTTP_ADDREQ_FLAG_ADD_IF_NEW)) {
-            LogError(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to add request headers.");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:Failed to add request headers.");
             return DL_ERR_CONNECT;
         }
         if (!request.SendRequest()) {
-            LogError(L"Error:CHttpDownLoad::RetryDownBigFile:Failed to Send request.");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::RetryDownBigFile:Failed to Send request.");
             return DL_ERR_CONNECT;
         }
         DWORD dwStatus = 0;
         if (!request.QueryInfoStatusCode(dwStatus)) {
-            LogError(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to query info.");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:Failed to query info.");
             return DL_ERR_CONNECT;
         }
-        LogInfo(L"Info :CHttpDownLoad::RetryDownBigFile: QueryInfo result is:" + Decimal(dwStatus));
+        DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                L"Info :CHttpDownLoad::RetryDownBigFile: QueryInfo result is:" + Decimal(dwStatus));
         if (dwStatus < 200 || dwStatus > 299) {
-            LogError(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to download big file.");
+            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:Failed to download big file.");
             return dwStatus == HTTP_STATUS_REQUEST_TIMEOUT || dwStatus == HTTP_STATUS_GATEWAY_TIMEOUT ? DL_ERR_RETRY
                                                                                                      : DL_ERR_CONNECT;
         }
         if (dwStatus != HTTP_STATUS_PARTIAL_CONTENT) {
             // The server ignored the range and sends the whole file: it must not follow the
             // part already saved.
-            LogInfo(L"Warning:CHttpDownLoad::RetryDownBigFile:The server sent the whole file; it is saved from the start.");
+            DLV_LOG(
+                kSource, LOG_LEVEL_TRACE,
+                L"Warning:CHttpDownLoad::RetryDownBigFile:The server sent the whole file; it is saved from the start.");
             if (!RestartFile(hFile.Get())) {
-                LogError(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to write file.GetLastError code is:" +
-                         LastErrorText());
+                DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                        L"Error::CHttpDownLoad::RetryDownBigFile:Failed to write file.GetLastError code is:" +
+                            LastErrorText());
                 return DL_ERR_FILE;
             }
             nFileSize = 0;
@@ -123,20 +122,22 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
                 return DL_ERR_RETRY;
             }
             if (progress.IsCanceled()) {
-                LogInfo(L"Info :CHttpDownLoad::RetryDownBigFile: download was canceled.");
+                DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::RetryDownBigFile: download was canceled.");
                 return DL_OK;
             }
             if (!CheckDiskSpace(kResumeFreeSpace, strFolder)) {
-                LogError(L"Error:CHttpDownLoad::RetryDownBigFile: Ran out of disk");
+                DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::RetryDownBigFile: Ran out of disk");
                 return DL_ERR_DISK;
             }
             if (nFileSize + nRead > nExpected) {
-                LogError(L"Error::CHttpDownLoad::RetryDownBigFile:The server sent more than the expected size.");
+                DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                        L"Error::CHttpDownLoad::RetryDownBigFile:The server sent more than the expected size.");
                 return DL_ERR_FILE;
             }
             if (!AppendBlock(hFile.Get(), buffer.data(), nRead)) {
-                LogError(L"Error::CHttpDownLoad::RetryDownBigFile:Failed to write file.GetLastError code is:" +
-                         LastErrorText());
+                DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                        L"Error::CHttpDownLoad::RetryDownBigFile:Failed to write file.GetLastError code is:" +
+                            LastErrorText());
                 return DL_ERR_FILE;
             }
             nFileSize += nRead;
