@@ -101,6 +101,13 @@ BOOL CLicenseDlg::OnInitDialog() {
     CenterWindow();
     AdjustDialogWindow(m_hWnd);
     ShowWindow(SW_SHOW);
+    // The first licence dialog of the run ends this show hidden, at its first background erase.
+    // That erase may come later than this on a busy system, after the creator's show, and would
+    // then hide the dialog for good: when it has not come yet, the hide is made here.
+    if (s_bFirstErase == 1) {
+        s_bFirstErase = 0;
+        ShowWindow(SW_HIDE);
+    }
 
     const CHandle hThread(::CreateThread(nullptr, 0, SendEulaUpdate, m_hWnd, 0, nullptr));
     if (!hThread) PostMessage(WM_EULA_UPDATE);

@@ -195,7 +195,11 @@ protected:
     HWND AcceptLicences() {
         const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), IDC_LICENSE_TEXT, kStepMs);
         if (!hLicense) return Missing("no licence dialog");
-        if (!::AcceptLicences(hLicense)) return Missing("a licence page did not come");
+        if (!::AcceptLicences(hLicense)) {
+            ADD_FAILURE() << "licence dialog visible: " << IsWindowVisible(hLicense)
+                          << ", text length: " << GetWindowTextLengthW(GetDlgItem(hLicense, IDC_LICENSE_TEXT));
+            return Missing("a licence page did not come");
+        }
         const HWND hDownload = WaitForProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST, kStepMs);
         return hDownload ? hDownload : Missing("no download dialog");
     }

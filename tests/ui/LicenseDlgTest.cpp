@@ -63,6 +63,36 @@ private:
     CWnd m_wnd;
 };
 
+// Holds back the background erases of the dialogs this thread creates until Release, as a
+// busy system may deliver the first one only after the dialog was created and shown.
+class CLateErase {
+public:
+    CLateErase() : m_hHook(SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId())) { s_bHolding = true; }
+    ~CLateErase() {
+        Release();
+        if (m_hHook) UnhookWindowsHookEx(m_hHook);
+    }
+    void Release() { s_bHolding = false; }
+
+private:
+    static LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam) {
+        wchar_t szClass[64] = {};
+        if (nCode == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), szClass, 64) &&
+            wcscmp(szClass, L"" DRALVEX_WINDOW_CLASS) == 0) {
+            s_pfnDialog = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(reinterpret_cast<HWND>(wParam), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HoldErase)));
+        }
+        return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+    static LRESULT CALLBACK HoldErase(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_ERASEBKGND && s_bHolding) return TRUE;
+        return CallWindowProcW(s_pfnDialog, hWnd, msg, wParam, lParam);
+    }
+    static inline bool s_bHolding = false;
+    static inline WNDPROC s_pfnDialog = nullptr;
+    HHOOK m_hHook;
+};
+
 // Dispatches this thread's messages until pred() holds or dwTimeoutMs passed; pred()'s last value.
 template <typename Pred>
 bool PumpUntil(Pred pred, DWORD dwTimeoutMs = 10000) {
@@ -209,6 +239,21 @@ TEST_F(LicenseDlgTest, NothingCanBeAcceptedBeforeTheFirstLicenceIsIn) {
     Pump(100);
     ExpectFreshPage(L"Software License Agreement");
     EXPECT_TRUE(Enabled(IDC_LICENSE_ACCEPT));
+}
+
+TEST_F(LicenseDlgTest, TheFirstDialogOfTheRunStaysShownWhenItsFirstEraseComesLate) {
+    SetPackages({"/eula.rtf"});
+    CLateErase late;
+    m_pDlg = std::make_unique<CLicenseDlg>(m_owner.Wnd());
+    m_pDlg->SetDownloadList(&m_arrDownloadList);
+    ASSERT_TRUE(m_pDlg->Create(IDD_LICENSE, m_owner.Wnd()));
+    EXPECT_FALSE(m_pDlg->IsWindowVisible());
+    m_pDlg->ShowWindow(SW_SHOW);
+    late.Release();
+    RedrawWindow(m_pDlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+    ASSERT_TRUE(PumpUntil([this] { return m_pDlg->m_richLicense.GetTextLength() > 0; }));
+    Pump(100);
+    EXPECT_TRUE(m_pDlg->IsWindowVisible());
 }
 
 TEST_F(LicenseDlgTest, PackagesWithoutLicenceAreSkippedBothWaysAndBackReadsTheSavedFiles) {
