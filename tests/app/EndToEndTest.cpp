@@ -196,9 +196,8 @@ protected:
         const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), IDC_LICENSE_TEXT, kStepMs);
         if (!hLicense) return Missing("no licence dialog");
         if (!::AcceptLicences(hLicense)) {
-            ADD_FAILURE() << "licence dialog visible: " << IsWindowVisible(hLicense)
-                          << ", text length: " << GetWindowTextLengthW(GetDlgItem(hLicense, IDC_LICENSE_TEXT));
-            return Missing("a licence page did not come");
+            KeepScreenshot(L"licence-page-missing");
+            return Missing("a licence page did not come (screenshot licence-page-missing)");
         }
         const HWND hDownload = WaitForProgramWindow(m_run.ProcessId(), IDC_DOWNLOAD_LIST, kStepMs);
         return hDownload ? hDownload : Missing("no download dialog");

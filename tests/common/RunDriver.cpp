@@ -85,10 +85,12 @@ CString ListViewText(HWND hList, int nRow, int nColumn) {
 
 bool AcceptLicences(HWND hLicense) {
     const auto Enabled = [hLicense](int nId) { return IsWindowEnabled(GetDlgItem(hLicense, nId)) != FALSE; };
-    // The first page is in once its text is: the controls are enabled before it arrives, and a
-    // choice made then would be undone when it does. The page is prepared inside one message
-    // of the dialog's thread, so commands posted after the text appears come after it.
-    if (!WaitUntil([&] { return IsWindowVisible(hLicense) && GetWindowTextLengthW(GetDlgItem(hLicense, IDC_LICENSE_TEXT)) > 0; },
+    // The first page is in once its text is and its controls are enabled. Commands posted from
+    // here reach the dialog's thread after the message in which it prepares the page.
+    const auto TextLength = [hLicense] {
+        return SendMessageW(GetDlgItem(hLicense, IDC_LICENSE_TEXT), WM_GETTEXTLENGTH, 0, 0);
+    };
+    if (!WaitUntil([&] { return IsWindowVisible(hLicense) && TextLength() > 0 && Enabled(IDC_LICENSE_ACCEPT); },
                    60000)) {
         return false;
     }

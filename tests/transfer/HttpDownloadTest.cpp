@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wininet.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -409,6 +410,8 @@ PromptSeen AnswerProxyPrompt(const wchar_t* pszUser, const wchar_t* pszPassword)
         GetWindowRect(hNotice, &seen.rcNotice);
         seen.notice = ReadDialog(hNotice);
     }
+    // DLV_PROMPT_HOLD_MS keeps the prompt and the notice on the screen for a look at them.
+    if (const char* pszHold = std::getenv("DLV_PROMPT_HOLD_MS")) Sleep(static_cast<DWORD>(std::atoi(pszHold)));
     if (!pszUser) {
         PressButton(hPrompt, IDCANCEL);
         return seen;
