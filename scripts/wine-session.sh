@@ -6,5 +6,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 # DLV_USE_DISPLAY=1 keeps the display the caller has (the demo on a real screen).
 [ "${DLV_USE_DISPLAY:-}" = 1 ] || start_xvfb
 "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
-"$WINESERVER" -p
+if ! "$WINESERVER" -p; then
+  echo "wine-session: a wineserver already runs for $WINEPREFIX (another test, demo or bench run," \
+    "or one left by a killed run); stop it with: WINEPREFIX=$WINEPREFIX $WINESERVER -k" >&2
+  exit 1
+fi
+DLV_OWN_WINESERVER=1
 timeout 60 "$WINE" cmd /c exit >/dev/null 2>&1 || true

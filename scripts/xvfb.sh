@@ -19,7 +19,8 @@ start_xvfb() {
   return 1
 }
 stop_xvfb() {
-  [ -n "${WINESERVER:-}" ] && "$WINESERVER" -k >/dev/null 2>&1
+  # Only the wineserver this shell started (wine-session.sh), never another run's.
+  [ "${DLV_OWN_WINESERVER:-}" = 1 ] && "$WINESERVER" -k >/dev/null 2>&1
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   return 0
