@@ -83,17 +83,18 @@ CString ListViewText(HWND hList, int nRow, int nColumn) {
     return CString(szText);
 }
 
+bool LicencePageShown(HWND hLicense) {
+    // Asked by message: GetWindowTextLength does not send one to another process's window.
+    return IsWindowVisible(hLicense) &&
+           SendMessageW(GetDlgItem(hLicense, IDC_LICENSE_TEXT), WM_GETTEXTLENGTH, 0, 0) > 0 &&
+           IsWindowEnabled(GetDlgItem(hLicense, IDC_LICENSE_ACCEPT));
+}
+
 bool AcceptLicences(HWND hLicense) {
     const auto Enabled = [hLicense](int nId) { return IsWindowEnabled(GetDlgItem(hLicense, nId)) != FALSE; };
-    // The first page is in once its text is and its controls are enabled. Commands posted from
-    // here reach the dialog's thread after the message in which it prepares the page.
-    const auto TextLength = [hLicense] {
-        return SendMessageW(GetDlgItem(hLicense, IDC_LICENSE_TEXT), WM_GETTEXTLENGTH, 0, 0);
-    };
-    if (!WaitUntil([&] { return IsWindowVisible(hLicense) && TextLength() > 0 && Enabled(IDC_LICENSE_ACCEPT); },
-                   60000)) {
-        return false;
-    }
+    // Commands posted from here reach the dialog's thread after the message in which it
+    // prepares the page.
+    if (!WaitUntil([&] { return LicencePageShown(hLicense); }, 60000)) return false;
     while (IsWindowVisible(hLicense)) {
         PressButton(hLicense, IDC_LICENSE_ACCEPT);
         if (!WaitUntil([&] { return Enabled(IDC_LICENSE_NEXT); }, 10000)) return false;

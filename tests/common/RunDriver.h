@@ -19,6 +19,8 @@ bool WaitUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs);
 CString ControlText(HWND hWnd, int nId);
 // The text of column nColumn of row nRow of another process's list view.
 CString ListViewText(HWND hList, int nRow, int nColumn);
+// The licence dialog hLicense shows a page: visible, its licence text in, its controls enabled.
+bool LicencePageShown(HWND hLicense);
 // Accepts the licence pages of the licence dialog hLicense one after the other (I accept,
 // Next) until the dialog hands over to the download dialog; false when a page did not come.
 bool AcceptLicences(HWND hLicense);
