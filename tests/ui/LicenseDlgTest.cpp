@@ -144,16 +144,23 @@ protected:
             m_arrDownloadList.Add(info);
         }
     }
-    // Creates and shows the dialog as the main dialog does; waits until the first page is in.
-    void Open(int bAutoStart = 0) {
+    // Creates the dialog as the main dialog does; its first page is still to come.
+    void Create(int bAutoStart = 0) {
         m_pDlg = std::make_unique<CLicenseDlg>(m_owner.Wnd());
         m_pDlg->m_pMainDlg = m_owner.Wnd();
         m_pDlg->SetDownloadList(&m_arrDownloadList);
         m_pDlg->m_bAutoStart = bAutoStart;
         ASSERT_TRUE(m_pDlg->Create(IDD_LICENSE, m_owner.Wnd()));
-        m_pDlg->ShowWindow(SW_SHOW);
+    }
+    void WaitForFirstPage() {
         ASSERT_TRUE(PumpUntil([this] { return m_pDlg->m_richLicense.GetTextLength() > 0; }));
         Pump(100);
+    }
+    // Creates and shows the dialog as the main dialog does; waits until the first page is in.
+    void Open(int bAutoStart = 0) {
+        ASSERT_NO_FATAL_FAILURE(Create(bAutoStart));
+        m_pDlg->ShowWindow(SW_SHOW);
+        WaitForFirstPage();
     }
     void Press(int nId) {
         PressButton(m_pDlg->m_hWnd, nId);
@@ -226,17 +233,14 @@ TEST_F(LicenseDlgTest, OnePageThenNextEndsWithTheDownloadStep) {
 
 TEST_F(LicenseDlgTest, NothingCanBeAcceptedBeforeTheFirstLicenceIsIn) {
     SetPackages({"/eula.rtf"});
-    m_pDlg = std::make_unique<CLicenseDlg>(m_owner.Wnd());
-    m_pDlg->SetDownloadList(&m_arrDownloadList);
-    ASSERT_TRUE(m_pDlg->Create(IDD_LICENSE, m_owner.Wnd()));
+    ASSERT_NO_FATAL_FAILURE(Create());
     m_pDlg->ShowWindow(SW_SHOW);
     // The page is prepared by a message still to come: until then no choice can be made.
     EXPECT_EQ(0, m_pDlg->m_richLicense.GetTextLength());
     for (const int nId : {IDC_LICENSE_ACCEPT, IDC_LICENSE_DECLINE, IDC_LICENSE_NEXT}) {
         EXPECT_FALSE(Enabled(nId)) << nId;
     }
-    ASSERT_TRUE(PumpUntil([this] { return m_pDlg->m_richLicense.GetTextLength() > 0; }));
-    Pump(100);
+    WaitForFirstPage();
     ExpectFreshPage(L"Software License Agreement");
     EXPECT_TRUE(Enabled(IDC_LICENSE_ACCEPT));
 }
@@ -244,15 +248,12 @@ TEST_F(LicenseDlgTest, NothingCanBeAcceptedBeforeTheFirstLicenceIsIn) {
 TEST_F(LicenseDlgTest, TheFirstDialogOfTheRunStaysShownWhenItsFirstEraseComesLate) {
     SetPackages({"/eula.rtf"});
     CLateErase late;
-    m_pDlg = std::make_unique<CLicenseDlg>(m_owner.Wnd());
-    m_pDlg->SetDownloadList(&m_arrDownloadList);
-    ASSERT_TRUE(m_pDlg->Create(IDD_LICENSE, m_owner.Wnd()));
+    ASSERT_NO_FATAL_FAILURE(Create());
     EXPECT_FALSE(m_pDlg->IsWindowVisible());
     m_pDlg->ShowWindow(SW_SHOW);
     late.Release();
     RedrawWindow(m_pDlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
-    ASSERT_TRUE(PumpUntil([this] { return m_pDlg->m_richLicense.GetTextLength() > 0; }));
-    Pump(100);
+    WaitForFirstPage();
     EXPECT_TRUE(m_pDlg->IsWindowVisible());
 }
 
