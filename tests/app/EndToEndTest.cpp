@@ -182,8 +182,7 @@ protected:
     }
 
     // Starts the program and walks it to the download dialog: the list's Install, every
-    // licence accepted.
-    // The step that did not come is named in the test's output.
+    // licence accepted. A step that does not come is named in the test's output.
     HWND StartToDownload() {
         if (!m_run.Start()) return Missing("the program did not start");
         const HWND hMain = WaitForProgramWindow(m_run.ProcessId(), IDC_UPDATE_LIST, kStepMs);
