@@ -16,6 +16,9 @@ command -v import >/dev/null || need+=(imagemagick)
 command -v python3 >/dev/null || need+=(python3)
 command -v openssl >/dev/null || need+=(openssl)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
+# The installer package: wixl builds it from WiX source, msibuild adds the tables wixl cannot write.
+command -v wixl >/dev/null || need+=(wixl)
+command -v msibuild >/dev/null || need+=(msitools)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
