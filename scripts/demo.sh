@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The demo: Dralvex.exe installed as C:\Dralvex\Dralvex.exe in the build tree's Wine prefix,
-# pointed at the bundled local update server, does its whole job: scanner detection, update
+# The demo: the installer package (build/bin/Dralvex-<version>-x64.msi) installed with msiexec
+# into a Wine prefix of the demo's own (build/demo-wineprefix, so the tests' prefix keeps no
+# trace of it), with the bundled local update server's addresses as the package's properties;
+# then C:\Program Files\Dralvex\Dralvex.exe does its whole job: scanner detection, update
 # check, list, licence, downloads, installations (the packages are our installer fixture),
 # completion window. With a display it runs there for a user to drive; without one it runs
 # under Xvfb driven by DemoDriver.exe. build/demo/ receives Dralvex.log (this run's part of
@@ -10,6 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 if [ -n "${DISPLAY:-}" ]; then visible=1; else visible=0; fi
 export DLV_USE_DISPLAY=$visible
+export WINEPREFIX=$BUILD_DIR/demo-wineprefix
 source "$root/scripts/wine-session.sh"
 out_dir=$BUILD_DIR/demo
 rm -rf "$out_dir"
@@ -17,16 +20,18 @@ mkdir -p "$out_dir"
 
 port=${DLV_DEMO_PORT:-18080}
 drive_c=$WINEPREFIX/drive_c
-install_dir=$drive_c/Dralvex
-mkdir -p "$install_dir"
-cp "$BUILD_DIR/bin/Dralvex.exe" "$install_dir/"
-cat > "$install_dir/Dralvex.ini" <<INI
-[WebServer]
-URL_INST=http://127.0.0.1:$port/AutoUpdateList
-URL_STARTUP=http://127.0.0.1:$port/DownloadCount
-DownRetryCount=2
-DownRetrySleep=500
-INI
+msi=$(sed -n 's/^DLV_MSI:INTERNAL=//p' "$BUILD_DIR/CMakeCache.txt")
+[ -f "$msi" ] || { echo "demo: no installer package ($msi): run make build" >&2; exit 1; }
+product_code=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" {print $2}')
+# A package of this version left by an earlier demo goes first (the same version is refused),
+# and with it the packages that run downloaded.
+"$WINE" msiexec /x "$product_code" /qn >/dev/null 2>&1 || true
+install_dir=$drive_c/Program\ Files/Dralvex
+rm -rf "$install_dir/zorvSeriesOLU"
+echo "demo: installing $(basename "$msi") with msiexec"
+"$WINE" msiexec /i "$(echo "Z:$msi" | tr / '\\')" /qn URL_INST=http://127.0.0.1:$port/AutoUpdateList \
+  URL_STARTUP=http://127.0.0.1:$port/DownloadCount >/dev/null 2>&1 ||
+  { echo "demo: msiexec could not install $msi" >&2; exit 1; }
 
 # The scanner driver's information tool, played by the test fixture: it reports one scanner.
 tool_dir=$drive_c/windows/twain_32
@@ -54,8 +59,8 @@ for value in EnableLUA=1 ConsentPromptBehaviorAdmin=5 PromptOnSecureDesktop=1; d
   "$WINE" reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System' /v "${value%=*}" /t REG_DWORD \
     /d "${value#*=}" /f >/dev/null 2>&1
 done
-# The elevation bridge as the software's installer registers it, in the 64-bit surrogate.
-"$WINE" regsvr32 /s "$(echo "Z:$BUILD_DIR/bin/DlvUACBridge.dll" | tr / '\\')" >/dev/null 2>&1
+# The package registered the bridge with DllSurrogate empty (the system's surrogate of the
+# library's bitness); Wine always starts its 32-bit one, so the demo points it at the 64-bit one.
 "$WINE" reg add 'HKCR\AppID\{CC03F7E7-69FE-4AC9-AF14-3FBAD5904289}' /v DllSurrogate /d 'C:\windows\system32\dllhost.exe' /f \
   >/dev/null 2>&1
 demo_root="Z:$(echo "$demo_dir" | tr / '\\')"
@@ -71,9 +76,9 @@ trap 'kill $server 2>/dev/null; remove_tool; stop_xvfb' EXIT
 
 log=$drive_c/ProgramData/Dralvex/Dralvex.log
 offset=$( [ -f "$log" ] && stat -c %s "$log" || echo 0)
-echo "demo: running C:\\Dralvex\\Dralvex.exe against http://127.0.0.1:$port/"
+echo "demo: running C:\\Program Files\\Dralvex\\Dralvex.exe against http://127.0.0.1:$port/"
 set +e
-timeout "${DLV_DEMO_TIMEOUT:-600}" "$WINE" 'C:\Dralvex\Dralvex.exe' >/dev/null 2>&1 &
+timeout "${DLV_DEMO_TIMEOUT:-600}" "$WINE" 'C:\Program Files\Dralvex\Dralvex.exe' >/dev/null 2>&1 &
 program=$!
 driver_rc=
 if [ "$visible" = 0 ]; then
