@@ -28,13 +28,14 @@ cp "$here/Dralvex.wxs" "$here/IniFile.idt" "$here/../resources/Dralvex.ico" "$wo
 for file in Dralvex.exe DlvUACBridge.dll Wardhook.dll; do cp "$bin_dir/$file" "$work/"; done
 cd "$work"
 wixl -a "$arch" -o package.msi -D Version="$version" -D Arch="$arch" -D ProductCode="{$product_code}" Dralvex.wxs
-# The settings file goes with the program (2: on removal); its values alone would leave it empty.
-# The bridge's Programmable key holds no value: "*" creates it and removes it on uninstall.
 # Public properties that reach the elevated part of a per-machine installation.
 secure=$(msiinfo export package.msi Property | awk -F'\t' '$1 == "SecureCustomProperties" {print $2}')
 secure="${secure:+$secure;}URL_INST;URL_STARTUP"
-# The settings file's values are written after the files, and removed before the files (where the
-# file itself goes: RemoveFile), at their standard sequence numbers.
+# - the settings file's values, written after the files and removed before them, at the actions'
+#   standard sequence numbers;
+# - the bridge's Programmable key, which holds no value: "*" creates it and removes it on uninstall;
+# - the settings file itself goes with the program (RemoveFile, 2: on removal): its values alone
+#   would leave an empty file behind.
 msibuild package.msi -i IniFile.idt \
   -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveIniValues', 3100)" \
   -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteIniValues', 5100)" \
