@@ -76,6 +76,20 @@ std::map<std::wstring, std::wstring> RelatedProducts() {
     return products;
 }
 
+// The file version of a program's version resource as "a.b.c.d"; empty without one.
+std::wstring FileVersion(const std::wstring& strPath) {
+    DWORD dwHandle = 0;
+    std::vector<BYTE> data(GetFileVersionInfoSizeW(strPath.c_str(), &dwHandle));
+    VS_FIXEDFILEINFO* pInfo = nullptr;
+    UINT nLength = 0;
+    if (data.empty() || !GetFileVersionInfoW(strPath.c_str(), 0, static_cast<DWORD>(data.size()), data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&pInfo), &nLength) || !pInfo) {
+        return L"";
+    }
+    return std::to_wstring(HIWORD(pInfo->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(pInfo->dwFileVersionMS)) +
+           L"." + std::to_wstring(HIWORD(pInfo->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(pInfo->dwFileVersionLS));
+}
+
 std::wstring IniValue(const wchar_t* pszKey) {
     wchar_t szValue[512] = {};
     GetPrivateProfileStringW(L"WebServer", pszKey, L"", szValue, 512, (InstallDir() + L"\\Dralvex.ini").c_str());
@@ -251,6 +265,8 @@ TEST_F(InstallerPackage, InstallsTheProgramWithTheServerAddresses) {
     }
     EXPECT_EQ(kUrlInst, IniValue(L"URL_INST"));
     EXPECT_EQ(kUrlStartup, IniValue(L"URL_STARTUP"));
+    // The package's version is the program's.
+    EXPECT_EQ(s_strVersion, FileVersion(InstallDir() + L"\\Dralvex.exe"));
 
     const std::wstring strShortcut = ShortcutPath();
     ASSERT_FALSE(strShortcut.empty());
