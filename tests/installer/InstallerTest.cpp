@@ -87,7 +87,8 @@ std::wstring FileVersion(const std::wstring& strPath) {
         return L"";
     }
     return std::to_wstring(HIWORD(pInfo->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(pInfo->dwFileVersionMS)) +
-           L"." + std::to_wstring(HIWORD(pInfo->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(pInfo->dwFileVersionLS));
+           L"." + std::to_wstring(HIWORD(pInfo->dwFileVersionLS)) + L"." +
+           std::to_wstring(LOWORD(pInfo->dwFileVersionLS));
 }
 
 std::wstring IniValue(const wchar_t* pszKey) {
