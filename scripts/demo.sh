@@ -67,7 +67,7 @@ demo_root="Z:$(echo "$demo_dir" | tr / '\\')"
 "$WINE" "$BUILD_DIR/bin/UpdateServer.exe" --root "$demo_root" --port "$port" --lifetime 900 --rate 40000000 \
   --post /AutoUpdateList=AutoUpdateList.xml --post /DownloadCount=DownloadCount.xml >"$server_log" 2>&1 &
 server=$!
-# The tests expect no scanner tool in the prefix: it goes again with the demo.
+# The scanner tool goes again with the demo, as on a computer without the scanner driver.
 remove_tool() {
   rm -f "$tool_dir/qvscan32/SOP/QmetaInfo".{exe,ini,calls} "$drive_c/ProgramData/Dralvex/QmetaInfo.xml"
   rmdir "$tool_dir/qvscan32/SOP" "$tool_dir/qvscan32" "$tool_dir" 2>/dev/null || true
