@@ -79,10 +79,9 @@ UINT CHttpFile::Read(void* pBuf, UINT nCount) {
     return dwRead;
 }
 
-UINT CHttpFile::ReadAvailable(void* pBuf, UINT nMax) {
+DWORD CHttpFile::QueryDataAvailable() {
     DWORD dwAvailable = 0;
     if (!InternetQueryDataAvailable(m_hRequest.Get(), &dwAvailable, 0, 0))
         throw CInternetException(GetLastError(), m_dwContext);
-    // Nothing available means the end of the body; the read then confirms it without waiting.
-    return Read(pBuf, dwAvailable > 0 && dwAvailable < nMax ? dwAvailable : nMax);
+    return dwAvailable;
 }

@@ -44,10 +44,9 @@ public:
     // Reads up to nCount bytes of the response body; 0 at its end. Throws CInternetException.
     // Returns only when nCount bytes arrived or the body ended.
     UINT Read(void* pBuf, UINT nCount);
-    // Waits until some of the body has arrived (or the body ended), then reads what is there,
-    // up to nMax bytes; 0 at the body's end. On a slow link this returns with each arrival
-    // instead of waiting for nMax bytes. Throws CInternetException.
-    UINT ReadAvailable(void* pBuf, UINT nMax);
+    // Waits until some of the body has arrived or the body ended; returns how many bytes a
+    // read can take without waiting (0 at the body's end). Throws CInternetException.
+    DWORD QueryDataAvailable();
 
     void Close() { m_hRequest.Reset(); }
 

@@ -4,6 +4,7 @@
 #include "fw/StdioFile.h"
 #include "transfer/AccessRefusal.h"
 #include "transfer/ModuleTransfer.h"
+#include "transfer/PacedRead.h"
 #include "transfer/ProxyCredential.h"
 #include "transfer/ProxyPrompt.h"
 #include "transfer/ResumeRecord.h"
@@ -200,8 +201,9 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
 
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
+        CPacedRead reader(kModuleReadBlock);
         ULONGLONG nWritten = static_cast<ULONGLONG>(nKept);
-        while (const UINT nRead = request.ReadAvailable(buffer.data(), kModuleReadBlock)) {
+        while (const UINT nRead = reader.Next(request, buffer.data())) {
             if (progress.IsCanceled()) {
                 DLV_LOG(kSource, LOG_LEVEL_TRACE,
                         L"Info :CHttpDownLoad::DownloadBigFile:download operation was canceled.");

@@ -4,6 +4,7 @@
 #include "fw/Handle.h"
 #include "transfer/AccessRefusal.h"
 #include "transfer/ModuleTransfer.h"
+#include "transfer/PacedRead.h"
 #include "transfer/ResumeRecord.h"
 #include "transfer/TransferText.h"
 #include "ui/DownloadDlg.h"
@@ -121,8 +122,9 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
         const ULONGLONG nExpected = static_cast<ULONGLONG>(nExpectedSize);
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
+        CPacedRead reader(kModuleReadBlock);
         while (true) {
-            const UINT nRead = request.ReadAvailable(buffer.data(), kModuleReadBlock);
+            const UINT nRead = reader.Next(request, buffer.data());
             if (nRead == 0) {
                 progress.Flush();
                 return DL_ERR_RETRY;

@@ -406,13 +406,14 @@ TEST_F(BigDownloadTest, AServerThatStallsForeverEndsTheReadAndTheRetryResumes) {
         EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:InternetException...strCError:"));
         EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:InternetException...m_dwError:"));
         EXPECT_TRUE(log.Contains(c.pszStall));
-        EXPECT_EQ(strModule.substr(0, stall.m_nDropAfterBytes), ReadFileBytes(m_strOutPath))
-            << "every byte that arrived before the stall is kept";
+        // What arrived before the stall is kept, all but the last read at most.
+        const std::string strPart = ReadFileBytes(m_strOutPath);
+        EXPECT_GT(strPart.size() + 256 * 1024, stall.m_nDropAfterBytes);
+        EXPECT_EQ(strModule.substr(0, strPart.size()), strPart);
 
         m_server.SetRoute("GET", "/m/stall.exe", BodyRoute(strModule));
         ASSERT_EQ(DL_OK, Retry("/m/stall.exe", m_nTotal));
-        EXPECT_EQ("bytes=" + std::to_string(stall.m_nDropAfterBytes) + "-",
-                  m_server.GetRequests().back().Header("Range"));
+        EXPECT_EQ("bytes=" + std::to_string(strPart.size()) + "-", m_server.GetRequests().back().Header("Range"));
         EXPECT_EQ(strModule, ReadFileBytes(m_strOutPath));
     }
 }

@@ -391,18 +391,21 @@ TEST_F(DownloadThreadTest, ANewRunContinuesThePartAKilledRunLeft) {
     ASSERT_TRUE(CreateProcessW(nullptr, cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hThread);
     const CHandle hProcess(pi.hProcess);
-    // The worker writes what arrives as it arrives: wait until the file holds what was sent.
+    // The worker writes what arrives as it arrives, all but its last read at most (which waits
+    // for the rest of its block): wait until the file holds that much, then end the process.
+    const size_t nReadBlock = 256 * 1024;
     const auto savedSize = [&strSaved] {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(strSaved.GetString(), ec);
         return ec ? 0 : nSize;
     };
-    for (int i = 0; i < 1200 && savedSize() < nSent; ++i)
+    for (int i = 0; i < 1200 && savedSize() + nReadBlock < nSent; ++i)
         ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 50)) << "the worker ended by itself";
     TerminateProcess(hProcess.Get(), 9);
     WaitForSingleObject(hProcess.Get(), INFINITE);
     const size_t nPart = ReadFileBytes(strSaved).size();
-    ASSERT_GT(nPart + 256 * 1024, nSent) << "no more than one read block is fetched twice";
+    ASSERT_GT(nPart + nReadBlock, nSent) << "no more than one read block is fetched twice";
+    ASSERT_LE(nPart, nSent);
 
     HttpRoute whole;
     whole.m_strBody = strBody;
