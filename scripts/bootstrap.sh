@@ -16,6 +16,9 @@ command -v import >/dev/null || need+=(imagemagick)
 command -v python3 >/dev/null || need+=(python3)
 command -v openssl >/dev/null || need+=(openssl)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
+# The download benchmark serves its module with nginx and measures curl against it.
+[ -x /usr/sbin/nginx ] || need+=(nginx)
+command -v curl >/dev/null || need+=(curl)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
