@@ -250,16 +250,21 @@ TEST_F(DownloadThreadTest, GivingUpMarksTheRestFailed) {
     } cases[] = {
         {"missing.bin", 200, DL_ERR_CONNECT, 0},  // no package at that address: 404
         {"uncounted.bin", 500, DL_ERR_FILE, 3},   // the report fails 1 + DownloadRetryCount times
+        {"locked.bin", 200, DL_ERR_REFUSED, 0},   // the server wants a password: 401
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         m_list.RemoveAll();
         CountAnswer(200, kCountOk);
         AddPackage("fine.bin", "fine");
-        if (c.nCode == DL_ERR_CONNECT) {
-            AddItem(c.pszName, 10);
-        } else {
+        if (c.nCode == DL_ERR_FILE) {
             AddPackage(c.pszName, "counted");
+        } else {
+            AddItem(c.pszName, 10);
+            HttpRoute locked;
+            locked.m_strBody = "locked";
+            locked.m_strBasicCredential = "user:password";
+            if (c.nCode == DL_ERR_REFUSED) m_server.SetRoute("GET", std::string("/") + c.pszName, locked);
         }
         AddPackage("after.bin", "after");
         CWorkerWindows windows(m_app, m_list);
