@@ -66,7 +66,7 @@ private:
         const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl, -1,
                                                         hParent, nullptr, CString());
         if (nResult == DL_OK) return TRUE;
-        m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE;
+        m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE || nResult == DL_ERR_REFUSED;
         Fail(pszFailure);
         return FALSE;
     }

@@ -42,6 +42,23 @@ BOOL CHttpFile::SetOption(DWORD dwOption, DWORD dwValue) {
     return SetInternetOption(m_hRequest.Get(), dwOption, dwValue);
 }
 
+BOOL CHttpFile::QueryOption(DWORD dwOption, std::wstring& strValue) const {
+    DWORD dwBytes = 0;
+    InternetQueryOptionW(m_hRequest.Get(), dwOption, nullptr, &dwBytes);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || dwBytes == 0) return FALSE;
+    std::wstring strBuffer(dwBytes / sizeof(wchar_t) + 1, L'\0');
+    dwBytes = static_cast<DWORD>(strBuffer.size() * sizeof(wchar_t));
+    if (!InternetQueryOptionW(m_hRequest.Get(), dwOption, strBuffer.data(), &dwBytes)) return FALSE;
+    strBuffer.resize(wcsnlen(strBuffer.c_str(), strBuffer.size()));
+    strValue.swap(strBuffer);
+    return TRUE;
+}
+
+BOOL CHttpFile::SetOption(DWORD dwOption, const std::wstring& strValue) {
+    return InternetSetOptionW(m_hRequest.Get(), dwOption, const_cast<wchar_t*>(strValue.c_str()),
+                              static_cast<DWORD>(strValue.size()));
+}
+
 DWORD CHttpFile::ErrorDlg(HWND hParent, DWORD dwError, DWORD dwFlags) {
     // The platform shows no dialog without an owner (it answers ERROR_INVALID_HANDLE), and
     // callers may have none: the desktop then owns the dialog.
@@ -60,4 +77,11 @@ UINT CHttpFile::Read(void* pBuf, UINT nCount) {
     if (!InternetReadFile(m_hRequest.Get(), pBuf, nCount, &dwRead))
         throw CInternetException(GetLastError(), m_dwContext);
     return dwRead;
+}
+
+DWORD CHttpFile::QueryDataAvailable() {
+    DWORD dwAvailable = 0;
+    if (!InternetQueryDataAvailable(m_hRequest.Get(), &dwAvailable, 0, 0))
+        throw CInternetException(GetLastError(), m_dwContext);
+    return dwAvailable;
 }

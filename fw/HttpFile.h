@@ -5,6 +5,8 @@
 #include "fw/InternetHandle.h"
 #include "fw/String.h"
 
+#include <string>
+
 class CHttpFile {
 public:
     CHttpFile(CInternetHandle hRequest, const wchar_t* pszObjectName, DWORD_PTR dwContext)
@@ -26,6 +28,9 @@ public:
     // DWORD options such as INTERNET_OPTION_SECURITY_FLAGS.
     BOOL QueryOption(DWORD dwOption, DWORD& dwValue) const;
     BOOL SetOption(DWORD dwOption, DWORD dwValue);
+    // Text options such as INTERNET_OPTION_PROXY_USERNAME.
+    BOOL QueryOption(DWORD dwOption, std::wstring& strValue) const;
+    BOOL SetOption(DWORD dwOption, const std::wstring& strValue);
 
     // The platform's dialog for an error of this request (proxy credentials, certificates),
     // owned by hParent or, when that is null, by the desktop. Returns ERROR_SUCCESS,
@@ -37,7 +42,11 @@ public:
     CString GetFileName() const;
 
     // Reads up to nCount bytes of the response body; 0 at its end. Throws CInternetException.
+    // Returns only when nCount bytes arrived or the body ended.
     UINT Read(void* pBuf, UINT nCount);
+    // Waits until some of the body has arrived or the body ended; returns how many bytes a
+    // read can take without waiting (0 at the body's end). Throws CInternetException.
+    DWORD QueryDataAvailable();
 
     void Close() { m_hRequest.Reset(); }
 

@@ -110,6 +110,7 @@
 #define IDS_MSG_SERIAL_WRONG 1071
 #define IDS_MSG_OTHER_INSTALLATION 1073
 #define IDS_MSG_SOFTWARE_UNSUPPORTED 1074
+#define IDS_MSG_ACCESS_REFUSED 1090
 
 // Window titles and button captions of the setup manager and the online-update tools
 #define IDS_TITLE_SETUP_ZORV 10000

@@ -19,6 +19,9 @@ command -v openssl >/dev/null || need+=(openssl)
 # The installer package: wixl builds it from WiX source, msibuild adds the tables wixl cannot write.
 command -v wixl >/dev/null || need+=(wixl)
 command -v msibuild >/dev/null || need+=(msitools)
+# The download benchmark serves its module with nginx and measures curl against it.
+[ -x /usr/sbin/nginx ] || need+=(nginx)
+command -v curl >/dev/null || need+=(curl)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -2,8 +2,12 @@
 
 #include "app/Trace.h"
 #include "fw/StdioFile.h"
+#include "transfer/AccessRefusal.h"
 #include "transfer/ModuleTransfer.h"
+#include "transfer/PacedRead.h"
+#include "transfer/ProxyCredential.h"
 #include "transfer/ProxyPrompt.h"
+#include "transfer/ResumeRecord.h"
 #include "transfer/SaveFileName.h"
 #include "transfer/TransferText.h"
 #include "ui/DownloadDlg.h"
@@ -20,6 +24,7 @@ const ModuleTexts kTexts = {
 };
 // A save folder and file name of this many characters or more are refused.
 constexpr int kSavePathLimit = 257;
+constexpr DWORD kStatusRangeNotSatisfiable = 416;
 
 // The announced size: the Content-Length header as a decimal number, 0 when missing or unreadable.
 LONGLONG AnnouncedSize(const CHttpFile& file) {
@@ -36,6 +41,39 @@ DWORD QueryStatus(const CHttpFile& file) {
     DLV_LOG(kSource, LOG_LEVEL_TRACE,
             L"Info :CHttpDownLoad::DownloadBigFile: QueryInfoStatusCode result code is:" + Decimal(dwStatus));
     return dwStatus;
+}
+
+// Adds the range request for the rest of a part saved earlier, valid only while the file is
+// the one the record describes (If-Range: otherwise the server sends the whole file).
+bool AskForTheRest(CHttpFile& request, LONGLONG nFrom, const ResumeRecord& record) {
+    DLV_LOG(kSource, LOG_LEVEL_TRACE,
+            L"Info :CHttpDownLoad::DownloadBigFile:a part of " + Decimal(static_cast<ULONGLONG>(nFrom)) +
+                L" bytes is saved; the rest is asked for.");
+    const CString strHeaders =
+        L"Range: bytes=" + Decimal(static_cast<ULONGLONG>(nFrom)) + L"-\r\nIf-Range: " + record.IfRangeValidator();
+    if (request.AddRequestHeaders(strHeaders, HTTP_ADDREQ_FLAG_ADD_IF_NEW)) return true;
+    DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:Failed to add the range headers.");
+    return false;
+}
+
+// Whether a 206 answer carries exactly the rest of the file from nFrom: "bytes nFrom-(nSize-1)/nSize".
+bool IsTheRest(const CHttpFile& request, LONGLONG nFrom, LONGLONG nSize) {
+    CString strRange;
+    if (!request.QueryInfo(HTTP_QUERY_CONTENT_RANGE, strRange)) return false;
+    const CString strExpected = L"bytes " + Decimal(static_cast<ULONGLONG>(nFrom)) + L"-" +
+                                Decimal(static_cast<ULONGLONG>(nSize - 1)) + L"/" +
+                                Decimal(static_cast<ULONGLONG>(nSize));
+    return strRange.Trim() == strExpected;
+}
+
+// The record of a whole-file answer: the URL, the announced size and the answer's validators.
+ResumeRecord RecordOf(const CHttpFile& request, const CString& strUrl, LONGLONG nSize) {
+    ResumeRecord record;
+    record.strUrl = strUrl;
+    record.nSize = nSize;
+    if (request.QueryInfo(HTTP_QUERY_ETAG, record.strETag)) record.strETag.Trim();
+    if (request.QueryInfo(HTTP_QUERY_LAST_MODIFIED, record.strLastModified)) record.strLastModified.Trim();
+    return record;
 }
 
 // The folder part of a file path, with its separator.
@@ -57,6 +95,15 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         if (const int nResult = OpenModuleRequest(exchange, strUrl, nullptr, kTexts); nResult != DL_OK) return nResult;
         CHttpFile& request = *exchange.pFile;
 
+        // The save path follows from the URL alone, so a part saved by an earlier run can be
+        // asked for before the request goes out.
+        const CString strName = MakeSaveFileName(request.GetFileName());
+        CString strPath;
+        const bool bPathValid = !strName.IsEmpty() && strSaveDir.GetLength() + strName.GetLength() < kSavePathLimit &&
+                                RenameDownFile(strSaveDir, strName, nIndex, strPath);
+        ResumeRecord record;
+        const LONGLONG nResumeFrom = bPathValid ? ResumableSize(strPath, strUrl, record) : 0;
+
         CString strHeader;
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeader)) return DL_ERR_CONNECT;
         if (!strHeader.IsEmpty()) {
@@ -68,6 +115,7 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
                 return DL_ERR_CONNECT;
             }
         }
+        if (nResumeFrom > 0 && !AskForTheRest(request, nResumeFrom, record)) return DL_ERR_CONNECT;
         if (!request.SendRequest()) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:Failed to Send request.");
             return DL_ERR_CONNECT;
@@ -85,20 +133,37 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
                 request.SendRequest();
                 dwStatus = QueryStatus(request);
             }
+            if (dwStatus != HTTP_STATUS_PROXY_AUTH_REQ) RememberProxyCredential(request);
         }
-        if (dwStatus != HTTP_STATUS_OK) {
+        const bool bResumed = nResumeFrom > 0 && dwStatus == HTTP_STATUS_PARTIAL_CONTENT;
+        if (bResumed && !IsTheRest(request, nResumeFrom, record.nSize)) {
+            // Not the part that was asked for: the next attempt starts from the beginning.
+            RemoveResumeRecord(strPath);
+            DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                    L"Error:CHttpDownLoad::DownloadBigFile:The server sent another part than the rest of the file.");
+            return DL_ERR_RETRY;
+        }
+        if (nResumeFrom > 0 && dwStatus == kStatusRangeNotSatisfiable) {
+            RemoveResumeRecord(strPath);
+            DLV_LOG(
+                kSource, LOG_LEVEL_ERROR,
+                L"Error:CHttpDownLoad::DownloadBigFile:The server cannot send the rest of the file; it starts again.");
+            return DL_ERR_RETRY;
+        }
+        if (dwStatus != HTTP_STATUS_OK && !bResumed) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR,
                     L"Error:CHttpDownLoad::DownloadBigFile:Querying Status code is not HTTP_STATUS_OK.code is " +
                         Decimal(dwStatus));
+            if (IsAccessRefusal(dwStatus)) {
+                DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:" + RefusalText(dwStatus));
+                return DL_ERR_REFUSED;
+            }
             return dwStatus == HTTP_STATUS_REQUEST_TIMEOUT || dwStatus == HTTP_STATUS_GATEWAY_TIMEOUT ? DL_ERR_RETRY
                                                                                                      : DL_ERR_CONNECT;
         }
 
-        nTotalSize = AnnouncedSize(request);
-        const CString strName = MakeSaveFileName(request.GetFileName());
-        CString strPath;
-        if (strName.IsEmpty() || strSaveDir.GetLength() + strName.GetLength() >= kSavePathLimit ||
-            !RenameDownFile(strSaveDir, strName, nIndex, strPath)) {
+        nTotalSize = bResumed ? record.nSize : AnnouncedSize(request);
+        if (!bPathValid) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR,
                     L"Error::CHttpDownLoad::DownloadBigFile:The path of download file is too long.");
             return DL_ERR_FILE;
@@ -107,11 +172,24 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         DLV_LOG(kSource, LOG_LEVEL_TRACE,
                 L"Info :CHttpDownLoad::DownloadBigFile:download file save path is:" + strPath);
 
-        if (!CheckDiskSpace(static_cast<ULONGLONG>(nTotalSize), FolderOf(strPath))) {
+        const LONGLONG nKept = bResumed ? nResumeFrom : 0;
+        if (!CheckDiskSpace(static_cast<ULONGLONG>(nTotalSize - nKept), FolderOf(strPath))) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:Ran out of disk");
             return DL_ERR_DISK;
         }
-        if (!saveFile.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary)) {
+        if (bResumed) {
+            DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                    L"Info :CHttpDownLoad::DownloadBigFile:the server sends the rest; the saved part is kept.");
+        } else {
+            // The record goes before the first byte: a run that ends from now on leaves a part
+            // that a later run can prove to be this file's beginning.
+            record = RecordOf(request, strUrl, nTotalSize);
+            if (record.IfRangeValidator().IsEmpty() || nTotalSize <= 0 || !WriteResumeRecord(strPath, record))
+                RemoveResumeRecord(strPath);
+        }
+        const UINT nOpenFlags = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary |
+                                (bResumed ? CFile::modeNoTruncate : 0);
+        if (!saveFile.Open(strPath, nOpenFlags)) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR,
                     L"Error:CHttpDownLoad::DownloadBigFile:Failed to open the file. GetLastError code is:" +
                         LastErrorText());
@@ -119,10 +197,13 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         }
         DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile:open file success.");
 
+        if (bResumed) saveFile.Seek(nKept, CFile::begin);
+
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
-        ULONGLONG nWritten = 0;
-        while (const UINT nRead = request.Read(buffer.data(), kModuleReadBlock)) {
+        CPacedRead reader(kModuleReadBlock);
+        ULONGLONG nWritten = static_cast<ULONGLONG>(nKept);
+        while (const UINT nRead = reader.Next(request, buffer.data())) {
             if (progress.IsCanceled()) {
                 DLV_LOG(kSource, LOG_LEVEL_TRACE,
                         L"Info :CHttpDownLoad::DownloadBigFile:download operation was canceled.");
@@ -139,6 +220,7 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
             return DL_ERR_RETRY;
         }
         saveFile.Close();
+        RemoveResumeRecord(strPath);
         progress.ItemDone(nWritten);
         return DL_OK;
     } catch (...) {

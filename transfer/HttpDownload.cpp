@@ -8,7 +8,10 @@
 #include "fw/InternetSession.h"
 #include "fw/ParseUrl.h"
 #include "fw/StdioFile.h"
+#include "transfer/AccessRefusal.h"
+#include "transfer/ProxyCredential.h"
 #include "transfer/ProxyPrompt.h"
+#include "transfer/ReceiveBound.h"
 #include "transfer/SaveFileName.h"
 #include "transfer/TransferText.h"
 
@@ -156,6 +159,8 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
                                                            1, nullptr, nullptr, dwFlags);
         // Not every WinINet passes the session's time-outs on to its requests (Wine does not).
         for (const auto& [dwOption, dwMs] : timeouts) exchange.pFile->SetOption(dwOption, dwMs);
+        ApplyStallBound(*exchange.pFile, app.m_nReceiveTimeout);
+        ApplyProxyCredential(*exchange.pFile);
         LogInfo(__LINE__, L"Info :CHttpDownLoad::DownloadFile: OpenRequest GetLastError code is:" + LastErrorText());
 
         CDownloadRequest request(*exchange.pFile, nKind, strPost);
@@ -181,10 +186,16 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
                 request.Send();
                 dwStatus = request.QueryStatus();
             }
+            if (dwStatus != HTTP_STATUS_PROXY_AUTH_REQ) RememberProxyCredential(*exchange.pFile);
         }
         if (dwStatus != HTTP_STATUS_OK) {
             LogError(__LINE__,
                      L"Error:CHttpDownLoad::DownloadFile:Querying Status code is not HTTP_STATUS_OK.code is " + Decimal(dwStatus));
+            // A file the server refuses to give is no connection failure; the posts keep their result.
+            if (nKind == DLKIND_FILE && IsAccessRefusal(dwStatus)) {
+                LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:" + RefusalText(dwStatus));
+                return DL_ERR_REFUSED;
+            }
             return DL_ERR_CONNECT;
         }
 
@@ -237,6 +248,8 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:InternetException...strCError:" + InetExceptionMessage(e));
         LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:InternetException...m_dwContext:" + InetExceptionContext(e));
         LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:InternetException...m_dwError:" + InetExceptionError(e));
+        if (const CString strStall = StallText(e.m_dwError, app.m_nReceiveTimeout); !strStall.IsEmpty())
+            LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:" + strStall);
         return DL_ERR_CONNECT;
     } catch (CFileException& e) {
         const CString strLastError = LastErrorText();

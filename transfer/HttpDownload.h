@@ -21,6 +21,7 @@ enum {
     DL_ERR_DISK = 2,     // not enough free disk space
     DL_ERR_FILE = 3,     // the answer could not be stored
     DL_ERR_RETRY = 8,    // interrupted; trying again is worth it
+    DL_ERR_REFUSED = 9,  // the server refused access (401, 403), or a proxy did (407) with no prompt to ask
 };
 
 // What DownloadFile requests.
@@ -39,7 +40,8 @@ public:
     // once the file is named, and is left unchanged by failures before that. nIndex numbers the
     // file (RenameDownFile), -1 for none. hParentWnd owns the proxy credential prompt (may be
     // null). pScanners: the serial numbers posted by a catalogue request; strBody: the text
-    // posted by a count report. Returns DL_OK, DL_ERR_CONNECT or DL_ERR_FILE.
+    // posted by a count report. Returns DL_OK, DL_ERR_CONNECT or DL_ERR_FILE, and DL_ERR_REFUSED for
+    // a file request (nKind DLKIND_FILE) that the server refused (401, 403).
     static int DownloadFile(int nKind, CString& strOutPath, const CString& strSaveDir, const CString& strUrl, int nIndex,
                      HWND hParentWnd, const CArray<_ScannerInfo>* pScanners, const CString& strBody);
 
@@ -53,7 +55,9 @@ public:
     // Downloads the module at strUrl (item nIndex of the dialog's list) into strSaveDir under
     // its numbered name, reporting progress to pDlg (not null) and obeying its pause and cancel
     // flags. strOutPath receives the save path once the file is named; nTotalSize the size the
-    // server announced. DL_OK also when the cancel flag stopped the transfer.
+    // server announced. DL_OK also when the cancel flag stopped the transfer. A part that an
+    // earlier run left, with its resume record, is continued when the server proves it is
+    // the same file (If-Range); otherwise the file starts from the beginning.
     static int DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
                                LONGLONG& nTotalSize, CDownloadDlg* pDlg);
     // Continues the partly saved file strPath of item nIndex with a range request until it

@@ -9,6 +9,8 @@
 #include "fw/ParseUrl.h"
 #include "transfer/BasicCredential.h"
 #include "transfer/HttpDownload.h"
+#include "transfer/ProxyCredential.h"
+#include "transfer/ReceiveBound.h"
 #include "transfer/TransferText.h"
 #include "ui/DownloadDlg.h"
 
@@ -57,6 +59,8 @@ int OpenModuleRequest(CModuleExchange& exchange, const CString& strUrl, const wc
     }
     // Not every WinINet passes the session's time-outs on to its requests (Wine does not).
     for (const auto& [dwOption, dwMs] : timeouts) exchange.pFile->SetOption(dwOption, dwMs);
+    ApplyStallBound(*exchange.pFile, app.m_nReceiveTimeout);
+    ApplyProxyCredential(*exchange.pFile);
     return DL_OK;
 }
 
@@ -90,6 +94,8 @@ int LogModuleException(const ModuleTexts& texts, const CString& strLastError) {
         log(strPrefix + L"InternetException...strCError:" + InetExceptionMessage(e));
         log(strPrefix + L"InternetException...m_dwContext:" + InetExceptionContext(e));
         log(strPrefix + L"InternetException...m_dwError:" + InetExceptionError(e));
+        if (const CString strStall = StallText(e.m_dwError, GetUpdaterApp()->m_nReceiveTimeout); !strStall.IsEmpty())
+            log(strPrefix + strStall);
         return DL_ERR_RETRY;
     } catch (CFileException& e) {
         log(strPrefix + L"CFileException");

@@ -32,7 +32,8 @@ struct ModuleTexts {
 };
 
 // Splits strUrl, applies the time-outs of the settings, connects and opens a GET request
-// (pszVersion null: the platform's HTTP version). DL_OK, or DL_ERR_CONNECT after logging why.
+// (pszVersion null: the platform's HTTP version) with the stall bound and the proxy credential
+// kept in this run. DL_OK, or DL_ERR_CONNECT after logging why.
 // Throws CInternetException as the framework does.
 int OpenModuleRequest(CModuleExchange& exchange, const CString& strUrl, const wchar_t* pszVersion,
                       const ModuleTexts& texts);

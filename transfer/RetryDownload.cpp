@@ -2,7 +2,10 @@
 
 #include "app/Trace.h"
 #include "fw/Handle.h"
+#include "transfer/AccessRefusal.h"
 #include "transfer/ModuleTransfer.h"
+#include "transfer/PacedRead.h"
+#include "transfer/ResumeRecord.h"
 #include "transfer/TransferText.h"
 #include "ui/DownloadDlg.h"
 
@@ -93,6 +96,10 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
                 L"Info :CHttpDownLoad::RetryDownBigFile: QueryInfo result is:" + Decimal(dwStatus));
         if (dwStatus < 200 || dwStatus > 299) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:Failed to download big file.");
+            if (IsAccessRefusal(dwStatus)) {
+                DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:" + RefusalText(dwStatus));
+                return DL_ERR_REFUSED;
+            }
             return dwStatus == HTTP_STATUS_REQUEST_TIMEOUT || dwStatus == HTTP_STATUS_GATEWAY_TIMEOUT ? DL_ERR_RETRY
                                                                                                      : DL_ERR_CONNECT;
         }
@@ -115,8 +122,9 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
         const ULONGLONG nExpected = static_cast<ULONGLONG>(nExpectedSize);
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
+        CPacedRead reader(kModuleReadBlock);
         while (true) {
-            const UINT nRead = request.Read(buffer.data(), kModuleReadBlock);
+            const UINT nRead = reader.Next(request, buffer.data());
             if (nRead == 0) {
                 progress.Flush();
                 return DL_ERR_RETRY;
@@ -144,6 +152,7 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
             progress.BlockWritten(nFileSize, nFileSize == nExpected);
             if (nFileSize == nExpected) {
                 hFile.Reset();
+                RemoveResumeRecord(strPath);
                 progress.ItemDone(nFileSize);
                 return DL_OK;
             }

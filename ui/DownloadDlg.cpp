@@ -227,6 +227,10 @@ void CDownloadDlg::OnResult(int nCode) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:Failed to connect to the server.");
         ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_CONNECT_FAILED, MB_ICONSTOP, nullptr, 0, 0);
         break;
+    case DL_ERR_REFUSED:
+        DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:The server refused access.");
+        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_ACCESS_REFUSED, MB_ICONSTOP, nullptr, 0, 0);
+        break;
     case DL_ERR_DISK:
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:Ran out of disk.");
         ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_DISK_SPACE, MB_ICONSTOP, nullptr, 0, 0);

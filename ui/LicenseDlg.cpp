@@ -224,6 +224,9 @@ void CLicenseDlg::RTFSetup() {
         case DL_ERR_CONNECT:
             EndRun(IDS_MSG_CONNECT_FAILED, L"Error:CLicenseDlg::RTFSetup:Failed to connect to the server.");
             return;
+        case DL_ERR_REFUSED:
+            EndRun(IDS_MSG_ACCESS_REFUSED, L"Error:CLicenseDlg::RTFSetup:The server refused access.");
+            return;
         case DL_ERR_FILE:
             EndRun(IDS_MSG_DOWNLOAD_FAILED, L"Error:CLicenseDlg::RTFSetup:Failed to download the file.");
             return;

@@ -7,7 +7,8 @@
 #include "fw/String.h"
 
 // The message text of the exception's error code (WinINet's own texts for its 12000-12175
-// codes, the system's otherwise), without the final line break; "Error <code>" when there is none.
+// codes, the system's otherwise), without the final line break; where the platform has none, a
+// text of our own for the errors the transfers meet; "Error <code>" for any other.
 CString InetExceptionMessage(const CInternetException& e);
 CString InetExceptionContext(const CInternetException& e);
 CString InetExceptionError(const CInternetException& e);

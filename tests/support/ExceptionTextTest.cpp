@@ -31,6 +31,23 @@ TEST(ExceptionText, MessagesComeFromTheMessageTablesWithoutLineBreak) {
     }
 }
 
+TEST(ExceptionText, ErrorsOfTheTransfersAlwaysHaveAText) {
+    // From the platform's tables where they have one, else the program's own.
+    const struct {
+        DWORD dwError;
+        const wchar_t* pszWord;
+    } cases[] = {
+        {ERROR_INTERNET_INVALID_CA, L"certificate authority"},
+        {ERROR_INTERNET_SEC_CERT_DATE_INVALID, L"date"},
+        {ERROR_INTERNET_CONNECTION_RESET, L"reset"},
+        {10060, L"time"},  // a read time-out as Wine reports it (WSAETIMEDOUT)
+    };
+    for (const auto& c : cases) {
+        CString strLower = InetExceptionMessage(CInternetException(c.dwError, 1));
+        EXPECT_NE(-1, strLower.MakeLower().Find(c.pszWord)) << c.dwError << ": " << strLower.ToUtf8();
+    }
+}
+
 TEST(ExceptionText, UnknownCodesGiveTheNumber) {
     EXPECT_STREQ(L"Error 12999", InetExceptionMessage(CInternetException(12999, 1)));
     EXPECT_STREQ(L"Error -1", FileExceptionMessage(CFileException(CFileException::genericException, -1, L"x")));

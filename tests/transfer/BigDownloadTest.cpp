@@ -9,6 +9,7 @@
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "transfer/BasicCredential.h"
 #include "transfer/HttpDownload.h"
+#include "transfer/ResumeRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,8 @@ TEST_F(BigDownloadTest, StatusesOtherThan200EndBeforeTheFileIsNamed) {
     const struct {
         int nStatus;
         int nResult;
-    } cases[] = {{504, DL_ERR_RETRY}, {408, DL_ERR_RETRY}, {404, DL_ERR_CONNECT}, {500, DL_ERR_CONNECT},
-                 {206, DL_ERR_CONNECT}};
+    } cases[] = {{504, DL_ERR_RETRY},   {408, DL_ERR_RETRY},   {404, DL_ERR_CONNECT}, {500, DL_ERR_CONNECT},
+                 {206, DL_ERR_CONNECT}, {401, DL_ERR_REFUSED}, {403, DL_ERR_REFUSED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nStatus);
         HttpRoute route = BodyRoute("busy");
@@ -160,6 +161,10 @@ TEST_F(BigDownloadTest, StatusesOtherThan200EndBeforeTheFileIsNamed) {
         m_server.SetRoute("GET", "/m/a.exe", route);
         const CLogTail log;
         EXPECT_EQ(c.nResult, Download("/m/a.exe"));
+        EXPECT_EQ(c.nResult == DL_ERR_REFUSED,
+                  log.Contains((L"Error:CHttpDownLoad::DownloadBigFile:The server refused access (status " +
+                                std::to_wstring(c.nStatus) + L").")
+                                   .c_str()));
         EXPECT_TRUE(log.Contains(
             (L"Error:CHttpDownLoad::DownloadBigFile:Querying Status code is not HTTP_STATUS_OK.code is " +
              std::to_wstring(c.nStatus)).c_str()));
@@ -233,7 +238,7 @@ TEST_F(BigDownloadTest, AuthorizationOnlyWithACredentialForAnOfferedItem) {
         bool bAuth;
         int bOffered;
         int nResult;
-    } cases[] = {{true, 1, DL_OK}, {false, 1, DL_ERR_CONNECT}, {true, 0, DL_ERR_CONNECT}};
+    } cases[] = {{true, 1, DL_OK}, {false, 1, DL_ERR_REFUSED}, {true, 0, DL_ERR_REFUSED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bAuth * 10 + c.bOffered);
         m_app.m_strAuth = c.bAuth ? EncodeStoredCredential(strCredential) : CString();
@@ -338,7 +343,8 @@ TEST_F(BigDownloadTest, RetryFailuresByStatusAndArguments) {
     const struct {
         int nStatus;
         int nResult;
-    } cases[] = {{504, DL_ERR_RETRY}, {408, DL_ERR_RETRY}, {404, DL_ERR_CONNECT}, {407, DL_ERR_CONNECT}};
+    } cases[] = {{504, DL_ERR_RETRY},   {408, DL_ERR_RETRY},   {404, DL_ERR_CONNECT},
+                 {401, DL_ERR_REFUSED}, {403, DL_ERR_REFUSED}, {407, DL_ERR_REFUSED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nStatus);
         HttpRoute route = BodyRoute("no");
@@ -371,6 +377,180 @@ TEST_F(BigDownloadTest, AResetConnectionIsWorthARetry) {
     m_server.SetRoute("GET", "/m/reset.exe", BodyRoute(Pattern(500 * 1024)));
     EXPECT_EQ(DL_OK, Retry("/m/reset.exe", m_nTotal));
     EXPECT_EQ(Pattern(500 * 1024), ReadFileBytes(m_strOutPath));
+}
+
+TEST_F(BigDownloadTest, AServerThatStallsForeverEndsTheReadAndTheRetryResumes) {
+    // The default settings leave the receive time-out to the platform (here: no limit); the
+    // program's own bound then ends the read, after about a minute.
+    const struct {
+        int nReceiveTimeout;
+        const wchar_t* pszStall;
+    } cases[] = {
+        {5,
+         L"Error:CHttpDownLoad::DownloadBigFile:The server stalled: nothing arrived for 5 s; the transfer is "
+         L"treated as interrupted."},
+        {-1,
+         L"Error:CHttpDownLoad::DownloadBigFile:The server stalled: nothing arrived for 60 s; the transfer is "
+         L"treated as interrupted."},
+    };
+    const std::string strModule = Pattern(1024 * 1024 + 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nReceiveTimeout);
+        m_app.m_nReceiveTimeout = c.nReceiveTimeout;
+        HttpRoute stall = BodyRoute(strModule);
+        stall.m_nDropAfterBytes = 300 * 1024 + 7;
+        stall.m_dropMode = HttpRoute::DropMode::Stall;
+        m_server.SetRoute("GET", "/m/stall.exe", stall);
+        const CLogTail log;
+        ASSERT_EQ(DL_ERR_RETRY, Download("/m/stall.exe"));
+        EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:InternetException...strCError:"));
+        EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:InternetException...m_dwError:"));
+        EXPECT_TRUE(log.Contains(c.pszStall));
+        // What arrived before the stall is kept, all but the last read at most.
+        const std::string strPart = ReadFileBytes(m_strOutPath);
+        EXPECT_GT(strPart.size() + 256 * 1024, stall.m_nDropAfterBytes);
+        EXPECT_EQ(strModule.substr(0, strPart.size()), strPart);
+
+        m_server.SetRoute("GET", "/m/stall.exe", BodyRoute(strModule));
+        ASSERT_EQ(DL_OK, Retry("/m/stall.exe", m_nTotal));
+        EXPECT_EQ("bytes=" + std::to_string(strPart.size()) + "-", m_server.GetRequests().back().Header("Range"));
+        EXPECT_EQ(strModule, ReadFileBytes(m_strOutPath));
+    }
+}
+
+TEST_F(BigDownloadTest, OnASlowLinkProgressAndCancelFollowEachArrivalNotEachReadBlock) {
+    // At 20 KB/s a full read block takes 13 s; each arrival (2 KB every 100 ms) is taken as it comes.
+    const std::string strModule = Pattern(1024 * 1024);
+    HttpRoute slow = BodyRoute(strModule);
+    slow.m_nBytesPerSecond = 20 * 1024;
+    m_server.SetRoute("GET", "/m/slow.exe", slow);
+    // The user presses Cancel at the first progress report and answers Yes.
+    m_dlg.OnRecorded([this](const CDownloadDlgProbe::Message& message) {
+        if (message.nMsg != WM_DL_PROGRESS) return;
+        m_dlg.m_bCancelAsked = 1;
+        m_dlg.m_bCancelConfirmed = 1;
+    });
+    const struct {
+        const char* pszOperation;
+        bool bRetry;
+        const wchar_t* pszCanceled;
+    } cases[] = {
+        {"DownloadBigFile", false, L"Info :CHttpDownLoad::DownloadBigFile:download operation was canceled."},
+        {"RetryDownBigFile", true, L"Info :CHttpDownLoad::RetryDownBigFile: download was canceled."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszOperation);
+        m_dlg.m_bCancelAsked = 0;
+        m_dlg.m_bCancelConfirmed = 0;
+        const size_t nBefore = Progress().size();
+        const CLogTail log;
+        EXPECT_EQ(DL_OK, c.bRetry ? Retry("/m/slow.exe", strModule.size()) : Download("/m/slow.exe"));
+        EXPECT_TRUE(log.Contains(c.pszCanceled));
+        const auto progress = Progress();
+        ASSERT_EQ(nBefore + 1, progress.size());
+        EXPECT_LT(progress.back().wParam, 64u * 1024) << "the first report came with the first arrivals";
+        EXPECT_LT(ReadFileBytes(m_strOutPath).size(), 64u * 1024);
+        EXPECT_EQ(strModule.substr(0, ReadFileBytes(m_strOutPath).size()), ReadFileBytes(m_strOutPath));
+    }
+    EXPECT_TRUE(ItemDone().empty());
+}
+
+TEST_F(BigDownloadTest, AFirstAttemptContinuesAnEarlierPartOnlyWhenItIsProvablyTheSameFile) {
+    const char kDate[] = "Tue, 01 Dec 2026 10:00:00 GMT";
+    const struct {
+        const char* pszCase;
+        const char* pszETag;        // of the first answer
+        const char* pszDate;        // its Last-Modified
+        const char* pszServerETag;  // what the server has at the later attempt
+        bool bRemoveFile, bRemoveRecord, bOtherUrl;
+        const char* pszIfRange;  // null: no range request
+    } cases[] = {
+        {"same ETag", "\"v1\"", kDate, "\"v1\"", false, false, false, "\"v1\""},
+        {"date only", "", kDate, "", false, false, false, kDate},
+        {"changed file", "\"v1\"", kDate, "\"v2\"", false, false, false, "\"v1\""},
+        {"weak ETag, no date", "W/\"v1\"", "", "W/\"v1\"", false, false, false, nullptr},
+        {"record without its file", "\"v1\"", kDate, "\"v1\"", true, false, false, nullptr},
+        {"file without its record", "\"v1\"", kDate, "\"v1\"", false, true, false, nullptr},
+        {"record of another URL", "\"v1\"", kDate, "\"v1\"", false, false, true, nullptr},
+    };
+    const std::string strOld = Pattern(700 * 1024 + 9, 1);
+    const std::string strNew = Pattern(650 * 1024 + 1, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        const bool bChanged = std::string(c.pszETag) != c.pszServerETag;
+        HttpRoute cut = BodyRoute(strOld);
+        cut.m_strETag = c.pszETag;
+        cut.m_strLastModified = c.pszDate;
+        cut.m_nDropAfterBytes = 300 * 1024 + 11;  // more than one read block
+        m_server.SetRoute("GET", "/a/pkg.exe", cut);
+        ASSERT_EQ(DL_ERR_RETRY, Download("/a/pkg.exe"));
+        const CString strRecord = ResumeRecordPath(m_strOutPath);
+        ASSERT_EQ(c.pszIfRange != nullptr || c.bRemoveFile || c.bRemoveRecord || c.bOtherUrl,
+                  std::filesystem::exists(strRecord.str()))
+            << "written before the first byte when the answer has a validator";
+
+        HttpRoute whole = BodyRoute(bChanged ? strNew : strOld);
+        whole.m_strETag = c.pszServerETag;
+        whole.m_strLastModified = c.pszDate;
+        m_server.SetRoute("GET", "/a/pkg.exe", whole);
+        m_server.SetRoute("GET", "/b/pkg.exe", whole);
+        if (c.bRemoveFile) std::filesystem::remove(m_strOutPath.str());
+        if (c.bRemoveRecord) std::filesystem::remove(strRecord.str());
+        const size_t nProgressBefore = Progress().size();
+        const CLogTail log;
+        ASSERT_EQ(DL_OK, Download(c.bOtherUrl ? "/b/pkg.exe" : "/a/pkg.exe"));
+
+        const HttpRequestRecord request = m_server.GetRequests().back();
+        EXPECT_EQ(c.pszIfRange != nullptr, request.HasHeader("Range"));
+        if (c.pszIfRange) {
+            EXPECT_EQ("bytes=" + std::to_string(cut.m_nDropAfterBytes) + "-", request.Header("Range"));
+            EXPECT_EQ(c.pszIfRange, request.Header("If-Range"));
+        }
+        EXPECT_EQ(bChanged ? strNew : strOld, ReadFileBytes(m_strOutPath));
+        EXPECT_EQ(static_cast<LONGLONG>((bChanged ? strNew : strOld).size()), m_nTotal);
+        EXPECT_FALSE(std::filesystem::exists(strRecord.str())) << "the record goes with the complete file";
+        const bool bAppended = c.pszIfRange && !bChanged;
+        EXPECT_EQ(bAppended, log.Contains(L"Info :CHttpDownLoad::DownloadBigFile:the server sends the rest; the saved "
+                                          L"part is kept."));
+        // A continued file's progress starts beyond the kept part.
+        ASSERT_GT(Progress().size(), nProgressBefore);
+        EXPECT_EQ(bAppended, Progress()[nProgressBefore].wParam > cut.m_nDropAfterBytes);
+    }
+}
+
+TEST(ResumeRecord, ReadsBackWhatWasWrittenAndRefusesDamagedRecords) {
+    CTempFolder folder;
+    const CString strPath = CString(folder.Path()) + L"\\pkg_01.exe";
+    ResumeRecord record;
+    record.strUrl = L"http://example.com/d/pkg.exe?x=\u00e9";
+    record.nSize = 5000000000;
+    record.strETag = L"\"abc\"";
+    record.strLastModified = L"Tue, 01 Dec 2026 10:00:00 GMT";
+    ASSERT_TRUE(WriteResumeRecord(strPath, record));
+    ResumeRecord read;
+    ASSERT_TRUE(ReadResumeRecord(strPath, read));
+    EXPECT_STREQ(record.strUrl, read.strUrl);
+    EXPECT_EQ(record.nSize, read.nSize);
+    EXPECT_STREQ(record.strETag, read.strETag);
+    EXPECT_STREQ(record.strLastModified, read.strLastModified);
+
+    const std::string strGood = ReadFileBytes(ResumeRecordPath(strPath));
+    const std::string damaged[] = {
+        strGood.substr(0, strGood.size() - 1),                   // cut short
+        "",                                                      // empty
+        "size=5\nurl=http://x/\netag=\"a\"\nlast-modified=\n",   // out of order
+        "url=http://x/\nsize=-5\netag=\"a\"\nlast-modified=\n",  // no size
+        "url=http://x/\nsize=5k\netag=\"a\"\nlast-modified=\n",
+        "url=\nsize=5\netag=\"a\"\nlast-modified=\n",  // no URL
+        strGood + "extra\n",
+    };
+    for (const std::string& strDamaged : damaged) {
+        SCOPED_TRACE(strDamaged);
+        WriteFileBytes(ResumeRecordPath(strPath), strDamaged);
+        EXPECT_FALSE(ReadResumeRecord(strPath, read));
+    }
+    record.strETag = L"\"a\"\r\nInjected: 1";
+    EXPECT_FALSE(WriteResumeRecord(strPath, record)) << "a header value is one line";
 }
 
 namespace {

@@ -250,16 +250,21 @@ TEST_F(DownloadThreadTest, GivingUpMarksTheRestFailed) {
     } cases[] = {
         {"missing.bin", 200, DL_ERR_CONNECT, 0},  // no package at that address: 404
         {"uncounted.bin", 500, DL_ERR_FILE, 3},   // the report fails 1 + DownloadRetryCount times
+        {"locked.bin", 200, DL_ERR_REFUSED, 0},   // the server wants a password: 401
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         m_list.RemoveAll();
         CountAnswer(200, kCountOk);
         AddPackage("fine.bin", "fine");
-        if (c.nCode == DL_ERR_CONNECT) {
-            AddItem(c.pszName, 10);
-        } else {
+        if (c.nCode == DL_ERR_FILE) {
             AddPackage(c.pszName, "counted");
+        } else {
+            AddItem(c.pszName, 10);
+            HttpRoute locked;
+            locked.m_strBody = "locked";
+            locked.m_strBasicCredential = "user:password";
+            if (c.nCode == DL_ERR_REFUSED) m_server.SetRoute("GET", std::string("/") + c.pszName, locked);
         }
         AddPackage("after.bin", "after");
         CWorkerWindows windows(m_app, m_list);
@@ -366,6 +371,63 @@ TEST_F(DownloadThreadTest, AKilledDownloadLeavesAPartThatTheRetryContinues) {
     ASSERT_EQ(1u, next.GetRequestCount());
     EXPECT_EQ("bytes=" + std::to_string(strPart.size()) + "-", next.GetRequests()[0].Header("Range"));
     EXPECT_EQ(strBody, ReadFileBytes(strSaved));
+}
+
+// A run ended from outside in the middle of a transfer, then a new run: its first attempt
+// asks for the rest of the same file (If-Range) and completes it.
+TEST_F(DownloadThreadTest, ANewRunContinuesThePartAKilledRunLeft) {
+    const std::string strBody = Pattern(3000000, 11);
+    const size_t nSent = 1200000;
+    HttpRoute stalled;
+    stalled.m_strBody = strBody;
+    stalled.m_strETag = "\"pkg-3000000\"";
+    stalled.m_nDropAfterBytes = nSent;
+    stalled.m_dropMode = HttpRoute::DropMode::Stall;
+    m_server.SetRoute("GET", "/killed.bin", stalled);
+    const CString strUrl(m_server.Url("/killed.bin").c_str());
+    const CString strSaved = m_app.m_strSavePath + L"killed_01.bin";
+
+    CString strCmdLine;
+    strCmdLine.Format(L"\"%s\\DownloadWorker.exe\" \"%s\" \"%s\"", TestBinDir().GetString(), strUrl.GetString(),
+                      m_folder.Path().c_str());
+    std::vector<wchar_t> cmdLine(strCmdLine.GetString(), strCmdLine.GetString() + strCmdLine.GetLength() + 1);
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    const CHandle hProcess(pi.hProcess);
+    // The worker writes what arrives as it arrives, all but its last read at most (which waits
+    // for the rest of its block): wait until the file holds that much, then end the process.
+    const size_t nReadBlock = 256 * 1024;
+    const auto savedSize = [&strSaved] {
+        std::error_code ec;
+        const auto nSize = std::filesystem::file_size(strSaved.GetString(), ec);
+        return ec ? 0 : nSize;
+    };
+    for (int i = 0; i < 1200 && savedSize() + nReadBlock < nSent; ++i)
+        ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 50)) << "the worker ended by itself";
+    TerminateProcess(hProcess.Get(), 9);
+    WaitForSingleObject(hProcess.Get(), INFINITE);
+    const size_t nPart = ReadFileBytes(strSaved).size();
+    ASSERT_GT(nPart + nReadBlock, nSent) << "no more than one read block is fetched twice";
+    ASSERT_LE(nPart, nSent);
+
+    HttpRoute whole;
+    whole.m_strBody = strBody;
+    whole.m_strETag = stalled.m_strETag;
+    m_server.SetRoute("GET", "/killed.bin", whole);
+    const size_t nBefore = Requests("GET").size();
+    AddItem("killed.bin", strBody.size());
+    CWorkerWindows windows(m_app, m_list);
+    ASSERT_EQ(1, RunDownloadThread(windows));
+
+    const auto gets = Requests("GET");
+    ASSERT_EQ(nBefore + 1, gets.size());
+    EXPECT_EQ("bytes=" + std::to_string(nPart) + "-", gets.back().Header("Range"));
+    EXPECT_EQ("\"pkg-3000000\"", gets.back().Header("If-Range"));
+    EXPECT_EQ(strBody, ReadFileBytes(strSaved));
+    EXPECT_EQ(ITEM_DOWNLOADED, m_list[0].m_nProcState);
+    EXPECT_FALSE(std::filesystem::exists((strSaved + L".resume").GetString()));
 }
 
 }  // namespace

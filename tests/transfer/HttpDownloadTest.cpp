@@ -2,7 +2,9 @@
 // where, and how failures of the server, the URL and the save path end.
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
+#include "app/WindowMessages.h"
 #include "tests/common/DialogProbe.h"
+#include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -465,4 +468,83 @@ TEST_F(DownloadFileTest, ProxyAskingForCredentialsPromptsWithTheNoticeBeside) {
     const HttpRequestRecord request = m_server.GetRequests().back();
     EXPECT_EQ("Basic cHVzZXI6cHBhc3M=", request.Header("Proxy-Authorization"));
     EXPECT_EQ("SN=ABCDE&OS=Win&CLTYPE=ZORVDLV1&SETUPTYPE=WW", request.m_strBody) << "the body is sent again";
+}
+
+namespace {
+
+// Presses Cancel on every credential prompt of this process while it lives, and counts them.
+class CPromptRefuser {
+public:
+    CPromptRefuser()
+        : m_thread([this] {
+              while (!m_bStop)
+                  if (const HWND hPrompt = WaitForDialog(GetCurrentProcessId(), L"#32770", 100)) {
+                      ++m_nPrompts;
+                      PressButton(hPrompt, IDCANCEL);
+                  }
+          }) {}
+    ~CPromptRefuser() {
+        m_bStop = true;
+        m_thread.join();
+    }
+    int Prompts() const { return m_nPrompts; }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nPrompts{0};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+TEST_F(DownloadFileTest, OneProxyPromptPerRunLaterRequestsCarryTheTypedCredential) {
+    m_server.SetFallback([](const HttpRequestRecord&, HttpRoute& route) {
+        route.m_strBody = Pattern(300 * 1024);
+        route.m_strProxyCredential = "puser:ppass";
+        return true;
+    });
+    const CProxyEnvironment proxy(m_server.GetPort());
+    const CLogTail log;
+    PromptSeen seen;
+    std::thread answerer([&] { seen = AnswerProxyPrompt(L"puser", L"ppass"); });
+    EXPECT_EQ(DL_OK, Download(DLKIND_CATALOGUE, L"http://update.example.com/list/AutoUpdate.aspx"));
+    answerer.join();
+    ASSERT_TRUE(seen.bPrompt);
+    const size_t nFirstRun = m_server.GetRequestCount();
+
+    {
+        // Every later request of the run: a file, the count report, a module and its resumption.
+        const CPromptRefuser refuser;
+        EXPECT_EQ(DL_OK, Download(DLKIND_FILE, L"http://update.example.com/dl/eula.rtf"));
+        EXPECT_EQ(DL_OK, Download(DLKIND_COUNT, L"http://count.example.com/count.aspx", -1, nullptr, L"SN=1"));
+        CArray<CUpdateInfo> list;
+        list.Add(CUpdateInfo());
+        CDownloadDlgProbe dlg;
+        dlg.m_pDownloadList = &list;
+        LONGLONG nTotal = 0;
+        CString strPath;
+        EXPECT_EQ(DL_OK, CHttpDownLoad::DownloadBigFile(0, strPath, m_strSaveDir,
+                                                        L"http://update.example.com/m/pkg.exe", nTotal, &dlg));
+        WriteFileBytes(strPath, Pattern(1000));
+        EXPECT_EQ(DL_OK,
+                  CHttpDownLoad::RetryDownBigFile(nTotal, 0, strPath, L"http://update.example.com/m/pkg.exe", &dlg));
+        EXPECT_EQ(Pattern(300 * 1024), ReadFileBytes(strPath));
+        EXPECT_EQ(0, refuser.Prompts());
+    }
+    // WinINet may meet the proxy's challenge once per request and answers it itself with the
+    // kept credential: four requests passed with it, and none was refused after it.
+    const auto requests = m_server.GetRequests();
+    size_t nWithCredential = 0;
+    for (size_t i = nFirstRun; i < requests.size(); ++i) {
+        const std::string strAuth = requests[i].Header("Proxy-Authorization");
+        if (strAuth.empty()) continue;
+        EXPECT_EQ("Basic cHVzZXI6cHBhc3M=", strAuth) << requests[i].m_strTarget;
+        ++nWithCredential;
+    }
+    EXPECT_EQ(4u, nWithCredential);
+    EXPECT_LE(requests.size() - nFirstRun, 2 * nWithCredential);
+    for (const std::string& strLine : log.Lines()) {
+        EXPECT_EQ(std::string::npos, strLine.find("ppass")) << strLine;
+        EXPECT_EQ(std::string::npos, strLine.find("cHVzZXI6cHBhc3M=")) << strLine;
+    }
 }

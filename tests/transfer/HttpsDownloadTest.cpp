@@ -1,6 +1,7 @@
 // DownloadFile against an HTTPS server whose certificate is self-signed: refused unless the
 // settings trust the update server (IgnoreCertErrors=1), and then only for its POSTs.
 #include "app/VelorixUpdater.h"
+#include "tests/common/LogTail.h"
 #include "tests/fixtures/TempFolder.h"
 #include "transfer/HttpDownload.h"
 
@@ -56,6 +57,7 @@ TEST(DownloadFileTls, SelfSignedCertificateIsRefusedUnlessTheSettingsTrustIt) {
         SCOPED_TRACE(testing::Message() << "IgnoreCertErrors=" << c.bIgnoreCertErrors << " kind " << c.nKind);
         app.m_bIgnoreCertErrors = c.bIgnoreCertErrors;
         CString strOutPath = L"unchanged";
+        const CLogTail log;
         EXPECT_EQ(c.nResult, download.DownloadFile(c.nKind, strOutPath, strSaveDir, strBase + L"/list/list.xml", -1,
                                                    nullptr, &arrScanners, L"SN=1"));
         if (c.nResult == DL_OK) {
@@ -63,6 +65,10 @@ TEST(DownloadFileTls, SelfSignedCertificateIsRefusedUnlessTheSettingsTrustIt) {
             std::filesystem::remove(strOutPath.str());
         } else {
             EXPECT_STREQ(L"unchanged", strOutPath);
+            EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadFile:InternetException...m_dwError:12045"));
+            EXPECT_TRUE(
+                log.Contains(L"Error:CHttpDownLoad::DownloadFile:InternetException...strCError:The certificate "
+                             L"authority is invalid or incorrect"));
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));

@@ -130,7 +130,12 @@ TEST_F(DownloadDlgTest, AGivenUpDownloadShowsItsMessageAndEndsTheRunBeforeInstal
         {DL_ERR_CONNECT, L"Failed to connect to the server.",
          L"Error:CDownloadDlg::WindowProc:Failed to connect to the server.", 0},
         {DL_ERR_DISK, L"Insufficient disk space.", L"Error:CDownloadDlg::WindowProc:Ran out of disk.", 0},
-        {DL_ERR_FILE, L"Failed to download the file.", L"Error:CDownloadDlg::WindowProc:Failed to download the file.", 0},
+        {DL_ERR_FILE, L"Failed to download the file.", L"Error:CDownloadDlg::WindowProc:Failed to download the file.",
+         0},
+        {DL_ERR_REFUSED,
+         L"The server refused access to the file.\nCheck the user name and password, or ask your administrator for "
+         L"access.",
+         L"Error:CDownloadDlg::WindowProc:The server refused access.", 0},
         // Once installation runs the installation dialogs end the run.
         {DL_ERR_CONNECT, L"Failed to connect to the server.",
          L"Error:CDownloadDlg::WindowProc:Failed to connect to the server.", 1},

@@ -302,23 +302,30 @@ TEST_F(LicenseDlgTest, BackFromTheFirstPageShowsTheMainDialogAgain) {
 TEST_F(LicenseDlgTest, LicenceFailuresEndTheRunWithTheirMessage) {
     const struct {
         const char* pszCase;
-        bool bMissingRoute;       // the server answers 404
+        const char* pszLicence;   // "/missing.rtf": the server answers 404; "/locked.rtf": 403
         bool bLongSaveFolder;     // the file cannot be stored
         bool bVanishedFile;       // "downloaded" earlier, but the file is gone
         const wchar_t* pszBox;
         const wchar_t* pszLog;
     } cases[] = {
-        {"download failed", true, false, false, L"Failed to connect to the server.",
+        {"download failed", "/missing.rtf", false, false, L"Failed to connect to the server.",
          L"Error:CLicenseDlg::RTFSetup:Failed to connect to the server."},
-        {"not stored", false, true, false, L"Failed to download the file.",
+        {"access refused", "/locked.rtf", false, false,
+         L"The server refused access to the file.\nCheck the user name and password, or ask your administrator for "
+         L"access.",
+         L"Error:CLicenseDlg::RTFSetup:The server refused access."},
+        {"not stored", "/eula.rtf", true, false, L"Failed to download the file.",
          L"Error:CLicenseDlg::RTFSetup:Failed to download the file."},
-        {"unreadable", false, false, true,
+        {"unreadable", "/eula.rtf", false, true,
          L"An internal error has occurred with Dralvex.\nFailed to parse the file.\nReinstall the application.",
          L"Error:CLicenseDlg::RTFSetup:Failed to read the rtf file."},
     };
+    HttpRoute locked;
+    locked.m_nStatus = 403;
+    m_server.SetRoute("GET", "/locked.rtf", locked);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszCase);
-        SetPackages({c.bMissingRoute ? "/missing.rtf" : "/eula.rtf"});
+        SetPackages({c.pszLicence});
         m_app.m_strSavePath = c.bLongSaveFolder ? CString(L'x', 250) + L"\\" : CString((m_folder.Path() + L"\\").c_str());
         if (c.bVanishedFile) m_arrDownloadList[0].m_strLicenseFile = (m_folder.Path() + L"\\gone.rtf").c_str();
         COwnerWindow owner;
