@@ -23,13 +23,25 @@ command -v msibuild >/dev/null || need+=(msitools)
 [ -x /usr/sbin/nginx ] || need+=(nginx)
 command -v curl >/dev/null || need+=(curl)
 
-if [ ${#need[@]} -eq 0 ]; then
-  exit 0
-fi
+# The disk-space tests format a small ext2 image (tests/ui/small-drives.sh).
+[ -x /usr/sbin/mkfs.ext2 ] || command -v mkfs.ext2 >/dev/null || need+=(e2fsprogs)
+# The message-box tests run once more under an Arabic system locale, which Wine takes from LANG.
+[ -x /usr/sbin/locale-gen ] || need+=(locales)
 
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-echo "bootstrap: installing ${need[*]}"
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+if [ ${#need[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${need[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+# Locales the tests run under; `locale -a` spells them in lower case without the dash.
+for loc in ar_SA.UTF-8; do
+  spelled=$(echo "${loc%.*}.utf8" | tr '[:upper:]' '[:lower:]')
+  if ! locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | grep -qx "$spelled"; then
+    echo "bootstrap: generating the locale $loc"
+    $SUDO localedef -i "${loc%.*}" -f "${loc#*.}" "$loc"
+  fi
+done
