@@ -555,18 +555,26 @@ TEST(ResumeRecord, ReadsBackWhatWasWrittenAndRefusesDamagedRecords) {
 
 namespace {
 
-// The small filesystem ctest mounts for these tests (DLV_SMALL_DISK: its folder, 50 MiB).
+// The small fixed drive S: that ctest maps for these tests (tests/fixtures/small-drives.sh),
+// with less free room than the 100 MiB a resumed transfer needs.
 class SmallDiskTest : public BigDownloadTest {
 protected:
     void SetUp() override {
         BigDownloadTest::SetUp();
-        wchar_t szDir[MAX_PATH] = {};
-        if (!GetEnvironmentVariableW(L"DLV_SMALL_DISK", szDir, MAX_PATH)) GTEST_SKIP() << "DLV_SMALL_DISK is not set";
+        if (GetDriveTypeW(L"S:\\") != DRIVE_FIXED)
+            GTEST_SKIP() << "drive S: is not mapped (small-drives.sh could not mount its image here)";
         ULARGE_INTEGER liFree{};
-        m_strSmallDir = CString(szDir) + L"\\";
-        if (!GetDiskFreeSpaceExW(szDir, &liFree, nullptr, nullptr) || liFree.QuadPart > 60ull * 1024 * 1024)
-            GTEST_SKIP() << "no small filesystem is mounted at " << CString(szDir).ToUtf8();
+        m_strSmallDir = L"S:\\";
+        ASSERT_TRUE(GetDiskFreeSpaceExW(m_strSmallDir, &liFree, nullptr, nullptr));
+        ASSERT_LT(liFree.QuadPart, 100ull * 1024 * 1024) << "S: is not a small drive";
         m_nFree = liFree.QuadPart;
+    }
+    // The drive is shared with the other disk-space tests, which count on its free room.
+    void TearDown() override {
+        if (!m_strSmallDir.IsEmpty() && m_strOutPath.Left(3) == m_strSmallDir) {
+            DeleteFileW(m_strOutPath);
+            DeleteFileW(ResumeRecordPath(m_strOutPath));
+        }
     }
 
     CString m_strSmallDir;
