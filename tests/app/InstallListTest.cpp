@@ -3,7 +3,7 @@
 // descriptions and order are known in advance.
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/checkdll/CheckDllFixture.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 

@@ -8,7 +8,7 @@
 #include "fw/Handle.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/ProgramRun.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "transfer/UACBridgeClient.h"
 
 #include <gtest/gtest.h>

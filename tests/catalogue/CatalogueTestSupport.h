@@ -4,7 +4,7 @@
 
 #include "fw/String.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 #include <string>
 

@@ -45,15 +45,6 @@ HWND WaitForProgramWindow(DWORD dwProcessId, int nControlId, DWORD dwTimeoutMs) 
     return hWnd;
 }
 
-bool WaitUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs) {
-    const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
-    while (!bDone()) {
-        if (GetTickCount64() >= ullEnd) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 CString ControlText(HWND hWnd, int nId) {
     wchar_t szText[1024] = {};
     SendMessageW(GetDlgItem(hWnd, nId), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(szText));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fw/String.h"
+#include "tests/common/Wait.h"
 
 #include <windows.h>
 
@@ -13,8 +14,6 @@
 HWND FindProgramWindow(DWORD dwProcessId, int nControlId);
 // Waits up to dwTimeoutMs for such a window.
 HWND WaitForProgramWindow(DWORD dwProcessId, int nControlId, DWORD dwTimeoutMs);
-// Polls bDone every 50 ms for up to dwTimeoutMs; bDone() at the end.
-bool WaitUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs);
 // The text of control nId of hWnd (any process).
 CString ControlText(HWND hWnd, int nId);
 // The text of column nColumn of row nRow of another process's list view.

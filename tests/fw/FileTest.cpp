@@ -1,5 +1,5 @@
 #include "fw/StdioFile.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 

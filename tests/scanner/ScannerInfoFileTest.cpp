@@ -1,6 +1,6 @@
 // Reading the scanner-information file into the serial lists.
 #include "app/VelorixUpdater.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/common/LogTail.h"
 #include "tests/scanner/ScannerTool.h"
 

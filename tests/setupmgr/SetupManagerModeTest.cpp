@@ -7,7 +7,7 @@
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
 #include "tests/bridge/BridgeTestSupport.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/setupmgr/FakeSetupManagerProcess.h"
 #include "tests/setupmgr/SetupMgrTestSupport.h"
 #include "tests/transfer/WorkerWindows.h"
@@ -119,7 +119,7 @@ TEST_F(SetupManagerInstall, StatesAppearInItsListAndComeBackAfterItsRefresh) {
     // the states back.
     ASSERT_TRUE(app.m_pWndFunc->IsWatching());
     setupManager.CloseDownloadPage();
-    ASSERT_TRUE(WaitFor([&] { return !app.m_pWndFunc->IsWatching(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !app.m_pWndFunc->IsWatching(); }));
     EXPECT_EQ(LISTITEM_IMAGE_INSTALLED, setupManager.ItemImage(0));
     EXPECT_EQ(LISTITEM_IMAGE_FAILED, setupManager.ItemImage(1));
     EXPECT_TRUE(setupManager.IsListRedrawOn());
@@ -168,9 +168,9 @@ TEST_P(SetupManagerFinish, TheLastPageDecidesTheRestartFlag) {
 
     // The user in the setup manager: its last page comes, then the choices.
     std::thread user([&] {
-        if (!WaitFor([&] { return IsWindowEnabled(setupManager.MainWindow()) != FALSE; }, 30000)) return;
+        if (!WaitUntil([&] { return IsWindowEnabled(setupManager.MainWindow()) != FALSE; }, 30000)) return;
         setupManager.ShowLastPage();
-        if (!WaitFor([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; })) return;
+        if (!WaitUntil([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; })) return;
         for (const int iId : c.clicks) {
             setupManager.Click(iId);
             Sleep(200);

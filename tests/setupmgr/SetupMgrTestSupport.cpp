@@ -58,15 +58,6 @@ CString LastFuncLogError() {
     return CString();
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs) {
-    const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
-    while (!condition()) {
-        if (GetTickCount64() > ullEnd) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 bool MutexExists(const wchar_t* pszName) {
     const CHandle h(CreateMutexW(nullptr, FALSE, pszName));
     return !h || GetLastError() == ERROR_ALREADY_EXISTS;

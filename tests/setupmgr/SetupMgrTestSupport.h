@@ -4,6 +4,7 @@
 
 #include "fw/Handle.h"
 #include "tests/common/FixtureProcess.h"
+#include "tests/common/Wait.h"
 #include "fw/String.h"
 
 #include <functional>
@@ -27,9 +28,6 @@ _FuncLogRecord ReadFuncLogRecord(const wchar_t* pszKey);
 std::vector<_FuncLogRecord> ReadFuncLog();
 // The text of the last ERROR record since DeleteFuncLog (empty when none).
 CString LastFuncLogError();
-
-// Polls the condition every 20 ms until it holds (true) or dwTimeoutMs passed (false).
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = 10000);
 
 // Whether a kernel object of that name exists (it is closed again at once).
 bool MutexExists(const wchar_t* pszName);

@@ -67,8 +67,8 @@ TEST_P(SetupManClicks, ResultFollowsTheUsersChoice) {
     Sleep(300);
     EXPECT_FALSE(IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_RESTART)));
     setupManager.ShowLastPage();
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; }));
-    ASSERT_TRUE(WaitFor([&] { return IsDlgButtonChecked(setupManager.MainWindow(), SETUPMAN_ID_RADIO_RESTART) != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; }));
+    ASSERT_TRUE(WaitUntil([&] { return IsDlgButtonChecked(setupManager.MainWindow(), SETUPMAN_ID_RADIO_RESTART) != 0; }));
     for (const int iId : c.clicks) {
         setupManager.Click(iId);
         Sleep(100);  // the watch reads the radio state after each selection
@@ -86,7 +86,7 @@ TEST_F(SetupManChecking, CloseCaptionOnAPageAlreadyShown) {
     ASSERT_TRUE(setupManager.IsReady());
     WndFunc wndFunc(0);
     CCheckingRun run(wndFunc);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; }));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; }));
     setupManager.Click(SETUPMAN_ID_NEXTBUTTON);
     EXPECT_EQ(1, run.Result());
 }
@@ -153,7 +153,7 @@ TEST_F(ListRedrawWatch, StatesComeBackAfterTheSetupManagerRefreshesItsList) {
         EXPECT_EQ(LISTITEM_IMAGE_FAILED, setupManager.ItemImage(1));
 
         setupManager.CloseDownloadPage();
-        ASSERT_TRUE(WaitFor([&] { return !wndFunc.IsWatching(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !wndFunc.IsWatching(); }));
         EXPECT_EQ(LISTITEM_IMAGE_INSTALLED, setupManager.ItemImage(0));
         EXPECT_EQ(LISTITEM_IMAGE_FAILED, setupManager.ItemImage(1));
         EXPECT_EQ(2, setupManager.ItemImage(2));
@@ -176,7 +176,7 @@ TEST_F(ListRedrawWatch, AnItemStillInstallingIsNotPutBack) {
     wndFunc.SetListItemStat(L"Sample Tool", LISTITEM_IMAGE_INSTALLED);
     wndFunc.SetListItemStat(L"Other Tool", LISTITEM_IMAGE_INSTALLING);
     setupManager.CloseDownloadPage();
-    ASSERT_TRUE(WaitFor([&] { return !wndFunc.IsWatching(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !wndFunc.IsWatching(); }));
     EXPECT_EQ(LISTITEM_IMAGE_INSTALLED, setupManager.ItemImage(0));
     EXPECT_EQ(0, setupManager.ItemImage(1));
 }

@@ -5,7 +5,7 @@
 #include "app/WindowMessages.h"
 #include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "transfer/BasicCredential.h"
 #include "transfer/HttpDownload.h"

@@ -3,7 +3,7 @@
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "transfer/HttpDownload.h"
 

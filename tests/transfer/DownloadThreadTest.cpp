@@ -5,7 +5,7 @@
 #include "fw/Handle.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/ProgramRun.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/transfer/WorkerWindows.h"
 #include "transfer/DownloadListLock.h"

@@ -6,7 +6,7 @@
 #include "tests/common/DialogProbe.h"
 #include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/ProgramRun.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "transfer/HttpDownload.h"
 

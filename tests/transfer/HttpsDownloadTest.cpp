@@ -2,7 +2,7 @@
 // settings trust the update server (IgnoreCertErrors=1), and then only for its POSTs.
 #include "app/VelorixUpdater.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "transfer/HttpDownload.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/WindowMessages.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/transfer/WorkerWindows.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"

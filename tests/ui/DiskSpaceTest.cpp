@@ -119,7 +119,7 @@ TEST_F(DiskSpaceTest, UnderTheSetupManagerTooLittleSpaceShowsEveryItemOutOfDisk)
     const CLogTail log;
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         EXPECT_EQ(std::vector<bool>({false, false}), CheckMarks(hDlg));
         EXPECT_EQ(CString(L"0"), CWnd(hDlg).GetDlgItemText(IDC_UPDATE_COUNT));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, IDOK)));
@@ -131,7 +131,7 @@ TEST_F(DiskSpaceTest, UnderTheSetupManagerTooLittleSpaceShowsEveryItemOutOfDisk)
         EXPECT_EQ(std::vector<bool>({false, false}), CheckMarks(hDlg));
         PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(CString(L"Do you want to cancel the software installation?"), AnswerMessageBox(IDYES));
-        EXPECT_TRUE(WaitFor([hDlg] { return !IsWindow(hDlg); }));
+        EXPECT_TRUE(WaitUntil([hDlg] { return !IsWindow(hDlg); }));
     });
     EXPECT_EQ(1, dlg.m_bShowDialog);
     EXPECT_EQ(0, dlg.m_nResult);

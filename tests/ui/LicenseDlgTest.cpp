@@ -7,7 +7,7 @@
 #include "tests/common/BoxAnswerer.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "ui/DownloadDlg.h"
 #include "ui/LicenseDlg.h"

@@ -76,7 +76,7 @@ void RunDialog(CVelorixUpdaterDlg& dlg, const std::function<void(HWND)>& pDrive)
     std::atomic<bool> bDone{false};
     std::thread driver([&] {
         HWND hDlg = nullptr;
-        WaitFor(
+        WaitUntil(
             [&] {
                 hDlg = nullptr;
                 for (HWND h = FindWindowExW(nullptr, nullptr, L"" DRALVEX_WINDOW_CLASS, nullptr); h && !hDlg;
@@ -101,15 +101,6 @@ void RunDialog(CVelorixUpdaterDlg& dlg, const std::function<void(HWND)>& pDrive)
     dlg.DoModal();
     bDone = true;
     driver.join();
-}
-
-bool WaitFor(const std::function<bool()>& pCondition, DWORD dwTimeoutMs) {
-    const DWORD dwStart = GetTickCount();
-    while (!pCondition()) {
-        if (GetTickCount() - dwStart > dwTimeoutMs) return pCondition();
-        Sleep(20);
-    }
-    return true;
 }
 
 CString CellText(HWND hDlg, int nRow, int nColumn) {
@@ -158,7 +149,7 @@ CString AnswerMessageBox(int nButton, DWORD dwTimeoutMs) {
     CString strTexts;
     for (const CString& strText : ReadDialog(hBox).arrTexts) strTexts += strText;
     PressButton(hBox, nButton);
-    WaitFor([hBox] { return !IsWindow(hBox); });
+    WaitUntil([hBox] { return !IsWindow(hBox); });
     return strTexts;
 }
 

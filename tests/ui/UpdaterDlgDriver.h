@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fw/String.h"
+#include "tests/common/Wait.h"
 
 #include <windows.h>
 
@@ -20,9 +21,6 @@ void PrintTo(const CString& str, std::ostream* os);
 // window (null when none was created within 10 s). Whatever pDrive does, the dialog is
 // ended afterwards, so the test cannot hang on it.
 void RunDialog(CVelorixUpdaterDlg& dlg, const std::function<void(HWND)>& pDrive);
-
-// Waits up to dwTimeoutMs for pCondition to hold; its last value.
-bool WaitFor(const std::function<bool()>& pCondition, DWORD dwTimeoutMs = 5000);
 
 // The text of one list cell, and every row's check mark.
 CString CellText(HWND hDlg, int nRow, int nColumn);

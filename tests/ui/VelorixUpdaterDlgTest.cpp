@@ -9,7 +9,7 @@
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/ui/UpdaterDlgDriver.h"
 #include "ui/LicenseDlg.h"
 #include "ui/VelorixUpdaterDlg.h"
@@ -149,7 +149,7 @@ TEST_F(UpdaterDlgTest, ListShowsTitlesVersionsSizesAndTotals) {
     CTestUpdaterDlg& dlg = NewDialog();
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        EXPECT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        EXPECT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         EXPECT_EQ(std::vector<CString>({L"", L"Software Name", L"Current version", L"Latest version", L"Size"}),
                   ColumnHeadings(hDlg));
         EXPECT_EQ(std::vector<int>({30, 275, 150, 150, 60}), ColumnWidths(hDlg));
@@ -187,7 +187,7 @@ TEST_F(UpdaterDlgTest, ListShowsTitlesVersionsSizesAndTotals) {
         EXPECT_EQ(RGB(192, 192, 192), RowTextColour(hDlg, 4));
 
         ClickRowText(hDlg, 3);
-        EXPECT_TRUE(WaitFor([hDlg] {
+        EXPECT_TRUE(WaitUntil([hDlg] {
             return CWnd(hDlg).GetDlgItemText(IDC_UPDATE_DETAILS) ==
                    L"Installation is not necessary for it is already installed.";
         }));
@@ -203,25 +203,25 @@ TEST_F(UpdaterDlgTest, CheckingAndUncheckingUpdatesCountTotalAndInstallAtOnce) {
     CTestUpdaterDlg& dlg = NewDialog();
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         const CWnd wnd(hDlg);
         const auto Shows = [&](const wchar_t* pszCount, const wchar_t* pszTotal) {
-            return WaitFor([&] {
+            return WaitUntil([&] {
                 return wnd.GetDlgItemText(IDC_UPDATE_COUNT) == pszCount && wnd.GetDlgItemText(IDC_UPDATE_TOTAL_SIZE) == pszTotal;
             });
         };
         EXPECT_TRUE(Shows(L"2", L"15 MB"));
         ClickCheckBox(hDlg, 0);
         EXPECT_TRUE(Shows(L"1", L"5 MB"));
-        EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({false, true}); }));
+        EXPECT_TRUE(WaitUntil([&] { return CheckMarks(hDlg) == std::vector<bool>({false, true}); }));
         ClickCheckBox(hDlg, 1);
         EXPECT_TRUE(Shows(L"0", L"0 MB"));
-        EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(GetDlgItem(hDlg, IDOK)); }));
-        EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({false, false}); }));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(hDlg, IDOK)); }));
+        EXPECT_TRUE(WaitUntil([&] { return CheckMarks(hDlg) == std::vector<bool>({false, false}); }));
         ClickCheckBox(hDlg, 0);
         EXPECT_TRUE(Shows(L"1", L"10 MB"));
-        EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(hDlg, IDOK)) != FALSE; }));
-        EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({true, false}); }));
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(hDlg, IDOK)) != FALSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return CheckMarks(hDlg) == std::vector<bool>({true, false}); }));
     });
     EXPECT_EQ(1, m_app.m_arrNeedInstall[0].m_bChecked);
     EXPECT_EQ(0, m_app.m_arrNeedInstall[1].m_bChecked);
@@ -239,7 +239,7 @@ TEST_F(UpdaterDlgTest, ItemsWithAStatusAndEveryItemUnderTheSetupManagerKeepTheir
         CTestUpdaterDlg& dlg = NewDialog();
         RunDialog(dlg, [&](HWND hDlg) {
             ASSERT_NE(nullptr, hDlg);
-            ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+            ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
             ClickCheckBox(hDlg, 1);
             if (bSetupManager) ClickCheckBox(hDlg, 0);
             Sleep(300);
@@ -269,7 +269,7 @@ TEST_F(UpdaterDlgTest, CancelAsksAndNoKeepsTheDialogOpen) {
     CTestUpdaterDlg& dlg = NewDialog();
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(CString(kCancelQuestion), AnswerMessageBox(IDNO));
         Sleep(200);
@@ -277,7 +277,7 @@ TEST_F(UpdaterDlgTest, CancelAsksAndNoKeepsTheDialogOpen) {
         // The window's close box asks the same question.
         PostMessageW(hDlg, WM_CLOSE, 0, 0);
         EXPECT_EQ(CString(kCancelQuestion), AnswerMessageBox(IDYES));
-        EXPECT_TRUE(WaitFor([hDlg] { return !IsWindow(hDlg); }));
+        EXPECT_TRUE(WaitUntil([hDlg] { return !IsWindow(hDlg); }));
     });
     EXPECT_EQ(0, dlg.m_nResult);
 }
@@ -321,13 +321,13 @@ TEST_F(UpdaterDlgTest, InstallStartRefusals) {
         const CLogTail log;
         RunDialog(dlg, [&](HWND hDlg) {
             ASSERT_NE(nullptr, hDlg);
-            ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+            ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
             for (int nPress = 0; nPress < 2; ++nPress) {
                 PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
                 if (c.pszBox) {
                     EXPECT_EQ(CString(c.pszBox), AnswerMessageBox(IDOK));
                 } else {
-                    EXPECT_TRUE(WaitFor([&] { return dlg.m_nBridgeCalls == nPress + 1; }));
+                    EXPECT_TRUE(WaitUntil([&] { return dlg.m_nBridgeCalls == nPress + 1; }));
                     EXPECT_EQ(CString(), AnswerMessageBox(IDOK, 500));
                 }
             }
@@ -354,10 +354,10 @@ TEST_F(UpdaterDlgTest, AnUnregisteredBridgeShowsMessage1018AndEndsTheDialog) {
     const CLogTail log;
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(CString(kInternalError), AnswerMessageBox(IDOK, 20000));
-        EXPECT_TRUE(WaitFor([hDlg] { return !IsWindow(hDlg); }));
+        EXPECT_TRUE(WaitUntil([hDlg] { return !IsWindow(hDlg); }));
     });
     EXPECT_EQ(1, dlg.m_nBridgeCalls);
     EXPECT_EQ(0, dlg.m_bBridgeCreated);
@@ -372,11 +372,11 @@ TEST_F(UpdaterDlgTest, AWindowMessageFromOutsideEndsTheDialog) {
     CTestUpdaterDlg& dlg = NewDialog();
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
-        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         EXPECT_EQ(0, SendMessageW(hDlg, WM_SET_FOREGROUND, 0, 0));
         EXPECT_TRUE(IsWindowVisible(hDlg));
         EXPECT_EQ(0, SendMessageW(hDlg, WM_ONLINEUPDATE_CLOSE, 0, 0));
-        EXPECT_TRUE(WaitFor([hDlg] { return !IsWindow(hDlg); }));
+        EXPECT_TRUE(WaitUntil([hDlg] { return !IsWindow(hDlg); }));
     });
     EXPECT_EQ(0, dlg.m_nResult);
 }
@@ -417,7 +417,7 @@ TEST_F(UpdaterDlgTest, UnderTheSetupManagerTheInstallStartsUnseen) {
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
         // Watched until the licence dialog is on the screen.
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 bSeen = bSeen || IsWindowVisible(hDlg);
                 return dlg.m_pLicenseDlg && IsWindowVisible(dlg.m_pLicenseDlg->GetSafeHwnd());
@@ -444,7 +444,7 @@ TEST_F(UpdaterDlgTest, UnderTheSetupManagerARefusalEndsTheRun) {
     RunDialog(dlg, [&](HWND hDlg) {
         ASSERT_NE(nullptr, hDlg);
         EXPECT_EQ(CString(kNotAdmin), AnswerMessageBox(IDOK));
-        EXPECT_TRUE(WaitFor([hDlg] { return !IsWindow(hDlg); }));
+        EXPECT_TRUE(WaitUntil([hDlg] { return !IsWindow(hDlg); }));
     });
     EXPECT_EQ(0, dlg.m_nResult);
     EXPECT_EQ(0, dlg.m_nBridgeCalls);
