@@ -64,6 +64,9 @@ public:
     // Scanner detection: runs the scanner-information tool until a serial number is
     // found or the user skips or cancels in the detection dialog (pDetectionThread may be null).
     int GetSerialNoList(CGetSerialNoDlg* pDetectionThread);
+    // One step (a second) of the wait between detection attempts; the flags are looked at
+    // after each. Tests count the steps instead of sleeping through them.
+    virtual void WaitDetectionStep();
     // One run of the scanner-information tool and the reading of its file; 1 when a serial was recorded.
     int GetScanInfo();
     // Fills both serial lists from the scanner-information file; 1 when a serial was recorded.

@@ -11,7 +11,7 @@
 #include "fw/Handle.h"
 #include "fw/InternetHandle.h"
 #include "tests/common/DownloadDlgProbe.h"
-#include "tests/fixtures/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "transfer/HttpDownload.h"
 
 #include <windows.h>

@@ -7,6 +7,11 @@
 
 #include <tuple>
 
+DWORD DetectionDialogRestMs(DWORD dwShownMs) {
+    constexpr DWORD kMinShownMs = 1000;
+    return dwShownMs < kMinShownMs ? kMinShownMs - dwShownMs : 0;
+}
+
 // Dialog 5001: the text, a progress bar the main thread drives, and Skip.
 class CGetSerialNoDlg::CGetSerialNoPropDlg : public CDialog {
 public:
@@ -17,8 +22,7 @@ public:
     // Destroys the window, not before it has been on screen for one second.
     BOOL DestroyWindow() {
         if (!m_hWnd) return FALSE;
-        const DWORD dwShown = GetTickCount() - m_dwStartTick;
-        if (dwShown < kMinShownMs) Sleep(kMinShownMs - dwShown);
+        Sleep(DetectionDialogRestMs(GetTickCount() - m_dwStartTick));
         return CDialog::DestroyWindow();
     }
 
@@ -55,8 +59,6 @@ protected:
     }
 
 private:
-    static constexpr DWORD kMinShownMs = 1000;
-
     // The Japanese text of Windows XP at 120 dpi needs a little more room.
     void AdjustForJapaneseXp() const {
         const CVelorixUpdaterApp* pApp = GetUpdaterApp();

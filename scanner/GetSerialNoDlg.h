@@ -11,6 +11,10 @@
 #include <atomic>
 #include <memory>
 
+// How much longer the detection dialog stays once detection has ended dwShownMs after the
+// dialog appeared: it is on screen for one second at least, so that it never only flashes.
+DWORD DetectionDialogRestMs(DWORD dwShownMs);
+
 class CGetSerialNoDlg : public CWinThread {
 public:
     explicit CGetSerialNoDlg(const CFont* pFont);

@@ -85,11 +85,15 @@ int CVelorixUpdaterApp::GetSerialNoList(CGetSerialNoDlg* pThread) {
         // Skip and Cancel work also when no wait is configured.
         if (SkippedOrCancelled(pThread)) return 1;
         for (int i = 0; i < m_nGetSerialNoRetrySleep; ++i) {
-            Sleep(kRetryWaitMs);
+            WaitDetectionStep();
             if (SkippedOrCancelled(pThread)) return 1;
         }
     }
     return 1;
+}
+
+void CVelorixUpdaterApp::WaitDetectionStep() {
+    Sleep(kRetryWaitMs);
 }
 
 BOOL CVelorixUpdaterApp::RunDetection() {

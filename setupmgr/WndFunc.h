@@ -140,6 +140,11 @@ public:
     int StartSetupManChecking();
     // TRUE while the watch thread started by SetListItemStat runs.
     BOOL IsWatching();
+    // What the watch loops of every WndFunc of the process have done so far: wait steps that
+    // ended without their event, and restart choices read on the last page. Tests wait on
+    // these counts rather than on time.
+    static int WatchWaitSteps() { return s_nWatchWaitSteps; }
+    static int RadioReads() { return s_nRadioReads; }
 
 private:
     void InitLog();
@@ -171,4 +176,6 @@ private:
     CHandle m_hDummyThread;
     CHandle m_hThreadCloseClick;          // the watch thread
     std::atomic<int> m_bStopWatch{0};     // tells the watch loops to end
+    static inline std::atomic<int> s_nWatchWaitSteps{0};
+    static inline std::atomic<int> s_nRadioReads{0};
 };

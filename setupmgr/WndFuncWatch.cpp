@@ -27,6 +27,7 @@ BOOL WndFunc::WaitUnlessStopped(HANDLE hEvent, DWORD dwStepMs) const {
         const DWORD dwWait = WaitForSingleObject(hEvent, dwStepMs);
         if (dwWait == WAIT_OBJECT_0) return TRUE;
         if (dwWait != WAIT_TIMEOUT) return FALSE;
+        ++s_nWatchWaitSteps;
     }
     return FALSE;
 }
@@ -102,12 +103,14 @@ int WndFunc::StartSetupManChecking() {
                 switch (WaitForMultipleObjects(3, events, FALSE, kWatchWaitStepMs)) {
                 case WAIT_OBJECT_0:
                     bRestart = IsDlgButtonChecked(hWnd, SETUPMAN_ID_RADIO_RESTART) == BST_CHECKED;
+                    ++s_nRadioReads;
                     break;
                 case WAIT_OBJECT_0 + 1:
                     iResult = bRestart ? 1 : 0;
                     bWaiting = false;
                     break;
                 case WAIT_TIMEOUT:
+                    ++s_nWatchWaitSteps;
                     bWaiting = !m_bStopWatch;
                     break;
                 default:  // the back button, or a failed wait

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
     // the download list once it is downloaded, in list order, through the elevation bridge.
     // Returns 1.
     static UINT InstallThread(LPVOID pParam);
+    // How many times the install workers of the process have looked again (once a second) at
+    // an item still downloading. Tests wait on the count rather than on time.
+    static inline std::atomic<int> s_nInstallWaitRounds{0};
     // Runs one installer through the bridge: 0 success, 3010 success with a restart required,
     // anything else failure (also without a bridge, logged).
     static int InstallApp(ITheUACBridge* pBridge, const CString& strInstaller, const CString& strParam, bool bWait);

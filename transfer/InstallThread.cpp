@@ -54,6 +54,7 @@ public:
             while (item.m_nProcState == ITEM_WAITING) {
                 Sleep(1000);
                 item = CopyListItem(m_list, i);
+                ++CHttpDownLoad::s_nInstallWaitRounds;
             }
             switch (item.m_nProcState) {
             case ITEM_DOWNLOADED:

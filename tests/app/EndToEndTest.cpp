@@ -207,12 +207,7 @@ protected:
     }
     // The next message box of the run: its texts, answered with nButton.
     DialogTexts AnswerBox(int nButton, DWORD dwTimeoutMs = kStepMs) {
-        const HWND hBox = WaitForDialog(m_run.ProcessId(), L"#32770", dwTimeoutMs);
-        if (!hBox) return DialogTexts();
-        DialogTexts texts = ReadDialog(hBox);
-        PressButton(hBox, nButton);
-        WaitUntil([&] { return !IsWindow(hBox); }, 10000);
-        return texts;
+        return AnswerDialog(WaitForDialog(m_run.ProcessId(), L"#32770", dwTimeoutMs), nButton);
     }
 
     ProgramRun m_run{L"endtoend"};

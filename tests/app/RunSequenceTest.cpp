@@ -13,12 +13,8 @@ const char kValidIni[] =
 const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 // The box the program shows, read and answered; null texts when none appeared.
-DialogTexts AnswerBox(const ProgramRun& run, int nButton, DWORD dwTimeoutMs = 20000) {
-    const HWND hBox = WaitForDialog(run.ProcessId(), nullptr, dwTimeoutMs);
-    if (!hBox) return DialogTexts();
-    DialogTexts texts = ReadDialog(hBox);
-    PressButton(hBox, nButton);
-    return texts;
+DialogTexts AnswerBox(const ProgramRun& run, int nButton) {
+    return AnswerDialog(WaitForDialog(run.ProcessId(), nullptr), nButton);
 }
 
 bool FolderExists(const CString& strPath) {

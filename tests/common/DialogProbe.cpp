@@ -4,7 +4,7 @@ namespace {
 
 struct FindContext {
     DWORD dwProcessId;
-    const wchar_t* pszClass;
+    const std::function<bool(HWND)>* pMatch;
     HWND hFound;
 };
 
@@ -20,7 +20,7 @@ BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam) {
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
     if ((pContext->dwProcessId == 0 || dwPid == pContext->dwProcessId) && IsWindowVisible(hWnd) &&
-        IsDialogClass(hWnd, pContext->pszClass)) {
+        (*pContext->pMatch)(hWnd)) {
         pContext->hFound = hWnd;
         return FALSE;
     }
@@ -52,15 +52,21 @@ bool DialogTexts::Contains(const wchar_t* pszText) const {
     return false;
 }
 
+HWND FindTopWindow(DWORD dwProcessId, const std::function<bool(HWND)>& bMatch) {
+    FindContext context = {dwProcessId, &bMatch, nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&context));
+    return context.hFound;
+}
+
 HWND WaitForDialog(DWORD dwProcessId, const wchar_t* pszClass, DWORD dwTimeoutMs) {
-    const DWORD dwStart = GetTickCount();
-    do {
-        FindContext context = {dwProcessId, pszClass, nullptr};
-        EnumWindows(FindProc, reinterpret_cast<LPARAM>(&context));
-        if (context.hFound) return context.hFound;
-        Sleep(50);
-    } while (GetTickCount() - dwStart < dwTimeoutMs);
-    return nullptr;
+    HWND hFound = nullptr;
+    WaitUntil(
+        [&] {
+            hFound = FindTopWindow(dwProcessId, [pszClass](HWND hWnd) { return IsDialogClass(hWnd, pszClass); });
+            return hFound != nullptr;
+        },
+        dwTimeoutMs);
+    return hFound;
 }
 
 DialogTexts ReadDialog(HWND hDlg) {
@@ -75,4 +81,12 @@ void PressButton(HWND hDlg, int nButtonId) {
     // The command a click sends; it reaches the dialog whether or not it is active.
     PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nButtonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nButtonId)));
+}
+
+DialogTexts AnswerDialog(HWND hDlg, int nButtonId) {
+    if (!hDlg) return DialogTexts();
+    DialogTexts texts = ReadDialog(hDlg);
+    PressButton(hDlg, nButtonId);
+    WaitUntil([hDlg] { return !IsWindow(hDlg); });
+    return texts;
 }

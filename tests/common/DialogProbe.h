@@ -3,9 +3,11 @@
 #pragma once
 
 #include "fw/String.h"
+#include "tests/common/Wait.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 struct DialogTexts {
@@ -15,9 +17,15 @@ struct DialogTexts {
     bool Contains(const wchar_t* pszText) const;
 };
 
+// The first visible top-level window of process dwProcessId (0: any process) that bMatch
+// accepts; null when there is none.
+HWND FindTopWindow(DWORD dwProcessId, const std::function<bool(HWND)>& bMatch);
 // Waits up to dwTimeoutMs for a visible top-level window of class pszClass (null: any
 // dialog class) belonging to process dwProcessId (0: any process); null when none appeared.
-HWND WaitForDialog(DWORD dwProcessId, const wchar_t* pszClass, DWORD dwTimeoutMs);
+HWND WaitForDialog(DWORD dwProcessId, const wchar_t* pszClass, DWORD dwTimeoutMs = kWaitBoundMs);
 DialogTexts ReadDialog(HWND hDlg);
 // Presses the button with id nButtonId: sends the dialog the command a click sends.
 void PressButton(HWND hDlg, int nButtonId);
+// Reads the dialog (a message box, say), presses nButtonId and waits until the dialog is
+// gone, so that the next step does not find it again; empty texts when hDlg is null.
+DialogTexts AnswerDialog(HWND hDlg, int nButtonId);

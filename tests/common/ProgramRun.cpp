@@ -112,6 +112,10 @@ bool ProgramRun::Wait(DWORD dwTimeoutMs) {
     return false;
 }
 
+bool ProgramRun::IsRunning() const {
+    return m_hProcess && WaitForSingleObject(m_hProcess.Get(), 0) == WAIT_TIMEOUT;
+}
+
 DWORD ProgramRun::ExitCode() const {
     DWORD dwCode = STILL_ACTIVE;
     if (m_hProcess) GetExitCodeProcess(m_hProcess.Get(), &dwCode);

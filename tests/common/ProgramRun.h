@@ -24,6 +24,8 @@ public:
     // Waits for the program to end; false on time-out (the program is then ended).
     bool Wait(DWORD dwTimeoutMs = 30000);
     DWORD ProcessId() const { return m_dwProcessId; }
+    // Whether the program has been started and has not ended yet.
+    bool IsRunning() const;
     DWORD ExitCode() const;
     // The log lines the run appended.
     std::vector<CString> LogLines() const;

@@ -8,35 +8,15 @@
 
 #include <vector>
 
-namespace {
-
-struct FindContext {
-    DWORD dwProcessId;
-    int nControlId;
-    HWND hFound;
-};
-
-BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam) {
-    auto* pContext = reinterpret_cast<FindContext*>(lParam);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(hWnd, &dwPid);
-    if (pContext->dwProcessId != 0 && dwPid != pContext->dwProcessId) return TRUE;
-    wchar_t szClass[64] = {};
-    GetClassNameW(hWnd, szClass, 64);
-    if (wcscmp(szClass, L"zorvSeries_Downloader_WindowClass") != 0 || !IsWindowVisible(hWnd)) return TRUE;
-    RECT rc = {};
-    GetWindowRect(hWnd, &rc);
-    if (rc.right <= rc.left || rc.bottom <= rc.top || !GetDlgItem(hWnd, pContext->nControlId)) return TRUE;
-    pContext->hFound = hWnd;
-    return FALSE;
-}
-
-}  // namespace
-
 HWND FindProgramWindow(DWORD dwProcessId, int nControlId) {
-    FindContext context = {dwProcessId, nControlId, nullptr};
-    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&context));
-    return context.hFound;
+    return FindTopWindow(dwProcessId, [nControlId](HWND hWnd) {
+        wchar_t szClass[64] = {};
+        GetClassNameW(hWnd, szClass, 64);
+        RECT rc = {};
+        GetWindowRect(hWnd, &rc);
+        return wcscmp(szClass, L"zorvSeries_Downloader_WindowClass") == 0 && rc.right > rc.left && rc.bottom > rc.top &&
+               GetDlgItem(hWnd, nControlId) != nullptr;
+    });
 }
 
 HWND WaitForProgramWindow(DWORD dwProcessId, int nControlId, DWORD dwTimeoutMs) {

@@ -22,40 +22,27 @@ const wchar_t kCancelQuestion[] = L"Do you want to cancel the software installat
 const wchar_t kWrongSerial[] = L"Enter the correct serial number.";
 const int kSerialEdit = 4004, kAutomatic = 4002, kManual = 4003, kSkip = 1013, kProgress = 5000;
 
-struct FindContext {
-    DWORD dwProcessId;
-    bool bSerialDialog;  // dialog 4000, else a message box
-    HWND hFound;
-};
-
-BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam) {
-    auto* pContext = reinterpret_cast<FindContext*>(lParam);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(hWnd, &dwPid);
+// Whether hWnd is the serial-number dialog 4000 (bSerialDialog) or a message box.
+bool IsRunDialog(HWND hWnd, bool bSerialDialog) {
     wchar_t szClass[64] = {};
     GetClassNameW(hWnd, szClass, 64);
-    if (dwPid == pContext->dwProcessId && IsWindowVisible(hWnd) && wcscmp(szClass, L"#32770") == 0 &&
-        (GetDlgItem(hWnd, kSerialEdit) != nullptr) == pContext->bSerialDialog) {
-        pContext->hFound = hWnd;
-        return FALSE;
-    }
-    return TRUE;
+    return wcscmp(szClass, L"#32770") == 0 && (GetDlgItem(hWnd, kSerialEdit) != nullptr) == bSerialDialog;
 }
 
-// The serial-number dialog (bSerialDialog) or a message box of the run; null when none came.
-HWND WaitFor(const ProgramRun& run, bool bSerialDialog, DWORD dwTimeoutMs = 20000) {
-    const DWORD dwStart = GetTickCount();
-    do {
-        FindContext context = {run.ProcessId(), bSerialDialog, nullptr};
-        EnumWindows(FindProc, reinterpret_cast<LPARAM>(&context));
-        if (context.hFound) return context.hFound;
-        Sleep(50);
-    } while (GetTickCount() - dwStart < dwTimeoutMs);
-    return nullptr;
+// The serial-number dialog (bSerialDialog) or a message box of the run; null when none is shown.
+HWND FindRunDialog(const ProgramRun& run, bool bSerialDialog) {
+    return FindTopWindow(run.ProcessId(), [bSerialDialog](HWND hWnd) { return IsRunDialog(hWnd, bSerialDialog); });
 }
 
-HWND WaitForDetection(const ProgramRun& run, DWORD dwTimeoutMs = 20000) {
-    return WaitForDialog(run.ProcessId(), kDetectionClass, dwTimeoutMs);
+// Waits for that dialog; null when none came.
+HWND WaitForRunDialog(const ProgramRun& run, bool bSerialDialog) {
+    HWND hFound = nullptr;
+    WaitUntil([&] { return (hFound = FindRunDialog(run, bSerialDialog)) != nullptr; });
+    return hFound;
+}
+
+HWND WaitForDetection(const ProgramRun& run) {
+    return WaitForDialog(run.ProcessId(), kDetectionClass);
 }
 
 // Starts the run with its settings; the detection dialog, null when the run did not get there.
@@ -64,26 +51,20 @@ HWND StartDetection(ProgramRun& run, const char* pszIni = kIni) {
     return run.Start() ? WaitForDetection(run) : nullptr;
 }
 
-// Answers the message box that must come with nButton; returns its texts.
 const wchar_t kNoConnection[] = L"Failed to connect to the server.";
+const wchar_t kScanStart[] = L"Start:CVelorixUpdaterApp::GetScanInfo";
 
+// Answers the message box that must come with nButton; returns its texts.
 DialogTexts AnswerBox(const ProgramRun& run, int nButton) {
-    const HWND hBox = WaitFor(run, false, 10000);
-    if (!hBox) return DialogTexts();
-    DialogTexts texts = ReadDialog(hBox);
-    PressButton(hBox, nButton);
-    // Gone before the next step looks for windows.
-    for (int i = 0; i < 100 && IsWindow(hBox); ++i) Sleep(20);
-    return texts;
+    return AnswerDialog(WaitForRunDialog(run, false), nButton);
 }
 
-bool GoneWithin(HWND hWnd, DWORD dwTimeoutMs) {
-    const DWORD dwStart = GetTickCount();
-    while (IsWindow(hWnd) && IsWindowVisible(hWnd)) {
-        if (GetTickCount() - dwStart > dwTimeoutMs) return false;
-        Sleep(20);
-    }
-    return true;
+bool Gone(HWND hWnd) {
+    return WaitUntil([hWnd] { return !IsWindow(hWnd) || !IsWindowVisible(hWnd); });
+}
+
+bool SkipDisabled(HWND hDetect) {
+    return WaitUntil([hDetect] { return !IsWindowEnabled(GetDlgItem(hDetect, kSkip)); });
 }
 
 // What the user's click on a radio button does: it becomes the checked one of the group
@@ -126,19 +107,17 @@ void CancelSerialDialog(ProgramRun& run, HWND hSerial) {
 
 }  // namespace
 
-TEST(DetectionRun, ANewFormSerialGoesToTheUpdateCheckAfterOneSecondOfDetection) {
+// The dialog's minimum second on screen is DetectionDialog.StaysOnScreenForASecondAtLeast.
+TEST(DetectionRun, ANewFormSerialGoesToTheUpdateCheckAfterDetection) {
     CScannerTool tool;
     tool.SetRun(0, ScannerFile("<scanner><model>M</model><n_serial>ABCDE12345</n_serial></scanner>"));
     ProgramRun run(L"detect-new");
     const HWND hDetect = StartDetection(run);
     ASSERT_NE(nullptr, hDetect);
-    const DWORD dwShown = GetTickCount();
     const DialogTexts texts = ReadDialog(hDetect);
     EXPECT_STREQ(L"Dralvex", texts.strCaption);
     EXPECT_TRUE(texts.Contains(kDetectionText));
-    EXPECT_TRUE(GoneWithin(hDetect, 20000));
-    // The tool answers at once, yet the dialog stays a second.
-    EXPECT_GE(GetTickCount() - dwShown, 900u);
+    EXPECT_TRUE(Gone(hDetect));
     // The settings name no server: the check reports it and the run ends.
     EXPECT_TRUE(AnswerBox(run, IDOK).Contains(kNoConnection));
     ASSERT_TRUE(run.Wait());
@@ -154,7 +133,7 @@ TEST(DetectionRun, OnlyOldFormSerialsGoStraightToTheSerialNumberDialog) {
     ProgramRun run(L"detect-old");
     run.WriteIni(kIni);
     ASSERT_TRUE(run.Start());
-    const HWND hSerial = WaitFor(run, true);
+    const HWND hSerial = WaitForRunDialog(run, true);
     ASSERT_NE(nullptr, hSerial);
     const DialogTexts texts = ReadDialog(hSerial);
     EXPECT_STREQ(L"Dralvex", texts.strCaption);
@@ -179,12 +158,15 @@ TEST(DetectionRun, OnlyOldFormSerialsGoStraightToTheSerialNumberDialog) {
 
 TEST(DetectionRun, EscAsksBeforeCancellingDetection) {
     ProgramRun run(L"detect-esc");
-    const HWND hDetect = StartDetection(run);
+    // Without waits between attempts, every attempt shows in the log.
+    const HWND hDetect = StartDetection(run, kIniNoWait);
     ASSERT_NE(nullptr, hDetect);
     PressEsc(hDetect);
     EXPECT_TRUE(AnswerBox(run, IDNO).Contains(kCancelQuestion));
-    // No: detection goes on.
-    EXPECT_EQ(nullptr, WaitFor(run, true, 1500));
+    // No: detection goes on (the flags are looked at after every attempt), no serial dialog.
+    const int nAttempts = CountLog(run, kScanStart);
+    ASSERT_TRUE(WaitUntil([&] { return CountLog(run, kScanStart) > nAttempts + 1; }));
+    EXPECT_EQ(nullptr, FindRunDialog(run, true));
     EXPECT_TRUE(IsWindowVisible(hDetect));
     PressEsc(hDetect);
     EXPECT_TRUE(AnswerBox(run, IDYES).Contains(kCancelQuestion));
@@ -198,15 +180,13 @@ TEST(DetectionRun, SkipThenManualEntryAndAnotherDetection) {
     ProgramRun run(L"detect-skip");
     HWND hDetect = StartDetection(run);
     ASSERT_NE(nullptr, hDetect);
-    Sleep(1000);  // past the dialog's minimum second, so only the detection loop counts
     EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(hDetect, kProgress), GWL_STYLE) & PBS_MARQUEE);
+    // Skip ends the wait between attempts (10000 steps of a second here) within its step
+    // (SerialNoList.SkipAndCancelEndTheWaitAfterTheStepTheyCameIn): the dialogs come.
     PressButton(hDetect, kSkip);
-    const DWORD dwSkipped = GetTickCount();
-    Sleep(200);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDetect, kSkip)));
-    HWND hSerial = WaitFor(run, true);
+    EXPECT_TRUE(SkipDisabled(hDetect));
+    HWND hSerial = WaitForRunDialog(run, true);
     ASSERT_NE(nullptr, hSerial);
-    EXPECT_LT(GetTickCount() - dwSkipped, 2200u);  // one second of polling, then the dialogs
 
     // Enter manually: the box is enabled and takes ten characters at most.
     Click(hSerial, kManual);
@@ -232,7 +212,7 @@ TEST(DetectionRun, SkipThenManualEntryAndAnotherDetection) {
     PressButton(hDetect, kSkip);
 
     // A valid typed serial (lower case) goes to the update check; no server answers.
-    hSerial = WaitFor(run, true);
+    hSerial = WaitForRunDialog(run, true);
     ASSERT_NE(nullptr, hSerial);
     EXPECT_STREQ(L"", EditText(hSerial));
     Click(hSerial, kManual);
@@ -250,38 +230,43 @@ TEST(DetectionRun, WithoutWaitsTheMissingToolIsLoggedOnceAndSkipWorks) {
     ProgramRun run(L"detect-nowait");
     const HWND hDetect = StartDetection(run, kIniNoWait);
     ASSERT_NE(nullptr, hDetect);
-    Sleep(1500);
+    ASSERT_TRUE(WaitUntil([&] { return CountLog(run, kScanStart) > 10; }));
     PressButton(hDetect, kSkip);
-    const HWND hSerial = WaitFor(run, true, 3000);
+    const HWND hSerial = WaitForRunDialog(run, true);
     ASSERT_NE(nullptr, hSerial);
     CancelSerialDialog(run, hSerial);
     EXPECT_EQ(1, CountLog(run, L"Error:CVelorixUpdaterApp::GetScanInfo: qmetaInfo.exe is not found."));
-    EXPECT_GT(CountLog(run, L"Start:CVelorixUpdaterApp::GetScanInfo"), 10);
+    EXPECT_GT(CountLog(run, kScanStart), 10);
 }
 
 TEST(DetectionRun, AHangingToolHoldsSkipAndCancelUntilItEnds) {
-    const DWORD kHangMs = 4000;
     for (const bool bSkip : {true, false}) {
         SCOPED_TRACE(bSkip ? "skip" : "cancel");
         CScannerTool tool;
-        tool.SetRun(0, std::string(), 1, kHangMs, false);
+        tool.SetRun(0, std::string(), 1, true, false);  // hangs until released
         ProgramRun run(L"detect-hang");
         const HWND hDetect = StartDetection(run);
         ASSERT_NE(nullptr, hDetect);
-        const DWORD dwStart = GetTickCount();
+        ASSERT_TRUE(WaitUntil([&] { return tool.Calls().size() == 1; }));  // the tool runs
         if (bSkip) {
             PressButton(hDetect, kSkip);
-            const HWND hSerial = WaitFor(run, true, 3 * kHangMs);
-            ASSERT_NE(nullptr, hSerial);
-            const DWORD dwElapsed = GetTickCount() - dwStart;
-            EXPECT_GE(dwElapsed, kHangMs - 1000);
-            EXPECT_LT(dwElapsed, kHangMs + 2500);
-            CancelSerialDialog(run, hSerial);
+            ASSERT_TRUE(SkipDisabled(hDetect));
         } else {
             PressEsc(hDetect);
             EXPECT_TRUE(AnswerBox(run, IDYES).Contains(kCancelQuestion));
-            ASSERT_TRUE(run.Wait(3 * kHangMs));
-            EXPECT_GE(GetTickCount() - dwStart, kHangMs - 1000);
+            ASSERT_TRUE(Gone(hDetect));
+        }
+        // The dialog took the user's choice; the run still waits for the tool.
+        EXPECT_TRUE(run.IsRunning());
+        EXPECT_EQ(nullptr, FindRunDialog(run, true));
+        EXPECT_FALSE(run.LogContains(L"End  :CVelorixUpdaterApp::GetSerialNoList"));
+        tool.Release();
+        if (bSkip) {
+            const HWND hSerial = WaitForRunDialog(run, true);
+            ASSERT_NE(nullptr, hSerial);
+            CancelSerialDialog(run, hSerial);
+        } else {
+            ASSERT_TRUE(run.Wait());
             EXPECT_FALSE(run.LogContains(L"Start:CSetSerialNoDlg::OnInitDialog"));
         }
         // Skip and Cancel were noticed after the first run of the tool: it ran once.

@@ -4,10 +4,12 @@
 #include "app/support/VrxCommon.h"
 #include "scanner/GetSerialNoDlg.h"
 #include "tests/common/LogTail.h"
+#include "tests/common/Wait.h"
 #include "tests/scanner/ScannerTool.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -21,7 +23,8 @@ CString WorkFolder() {
     return strFile.Left(strFile.ReverseFind(L'\\'));
 }
 
-// An application object whose work folder is the program's.
+// An application object whose work folder is the program's. The wait steps between detection
+// attempts are counted, not slept; m_onStep (when set) runs in each with the step's number.
 class DetectionApp : public CVelorixUpdaterApp {
 public:
     explicit DetectionApp(int nRetrySleep) {
@@ -29,16 +32,25 @@ public:
         CreateDirectoryW(m_strWorkPath, nullptr);
         m_nGetSerialNoRetrySleep = nRetrySleep;
     }
+    void WaitDetectionStep() override {
+        ++m_nSteps;
+        if (m_onStep) m_onStep(m_nSteps);
+    }
+
+    int m_nSteps = 0;
+    std::function<void(int)> m_onStep;
 };
 
-// Sets one of the thread object's flags from another thread after nDelayMs.
-class DelayedFlag {
+// Sets one of the thread object's flags from another thread once the condition holds (or
+// the wait for it gave up, so that the detection loop always ends).
+class FlagWhen {
 public:
-    DelayedFlag(std::atomic<int>& flag, DWORD dwDelayMs) : m_thread([&flag, dwDelayMs] {
-        Sleep(dwDelayMs);
-        flag = 1;
-    }) {}
-    ~DelayedFlag() { m_thread.join(); }
+    FlagWhen(std::atomic<int>& flag, std::function<bool()> condition)
+        : m_thread([&flag, condition = std::move(condition)] {
+              WaitUntil(condition);
+              flag = 1;
+          }) {}
+    ~FlagWhen() { m_thread.join(); }
 
 private:
     std::thread m_thread;
@@ -92,42 +104,35 @@ TEST(ScanInfoTool, FailedRunsGiveZero) {
 }
 
 TEST(SerialNoList, RetriesUntilASerialIsFound) {
-    struct Case {
-        int nRetrySleep;
-        DWORD dwMinMs, dwMaxMs;  // the time the three failed attempts may take in all
-    };
-    // No wait at all, and one second after each of the three failures.
-    for (const Case& c : {Case{0, 0, 2900}, Case{1, 3000, 6000}}) {
-        SCOPED_TRACE(c.nRetrySleep);
+    // No wait at all, and nRetrySleep one-second steps after each of the three failures.
+    for (const int nRetrySleep : {0, 1, 3}) {
+        SCOPED_TRACE(nRetrySleep);
         CScannerTool tool;
         tool.SetRun(1, kValidFile, 1, 0, false);
         tool.SetRun(2, kValidFile, 0, 0, false);
         tool.SetRun(3, kInvalidFile);
         tool.SetRun(4, kValidFile);
-        DetectionApp app(c.nRetrySleep);
-        const DWORD dwStart = GetTickCount();
+        DetectionApp app(nRetrySleep);
         EXPECT_EQ(1, app.GetSerialNoList(nullptr));
-        const DWORD dwElapsed = GetTickCount() - dwStart;
         EXPECT_EQ(4u, tool.Calls().size());
         EXPECT_EQ(1, app.m_arrSerial10.GetSize());
-        EXPECT_GE(dwElapsed, c.dwMinMs);
-        EXPECT_LE(dwElapsed, c.dwMaxMs);
+        EXPECT_EQ(3 * nRetrySleep, app.m_nSteps);
     }
 }
 
-TEST(SerialNoList, SkipAndCancelEndTheWaitWithinASecond) {
+TEST(SerialNoList, SkipAndCancelEndTheWaitAfterTheStepTheyCameIn) {
     for (const bool bSkip : {true, false}) {
         SCOPED_TRACE(bSkip ? "skip" : "cancel");
         CScannerTool tool;
         tool.SetRun(0, kValidFile, 1);
         DetectionApp app(10000);
         CGetSerialNoDlg thread(nullptr);
-        const DWORD dwStart = GetTickCount();
-        {
-            const DelayedFlag flag(bSkip ? thread.m_bSkip : thread.m_bCancel, 1500);
-            EXPECT_EQ(1, app.GetSerialNoList(&thread));
-        }
-        EXPECT_LT(GetTickCount() - dwStart, 3000u);
+        std::atomic<int>& flag = bSkip ? thread.m_bSkip : thread.m_bCancel;
+        app.m_onStep = [&flag](int nStep) {
+            if (nStep == 2) flag = 1;  // the user, during the second second of the wait
+        };
+        EXPECT_EQ(1, app.GetSerialNoList(&thread));
+        EXPECT_EQ(2, app.m_nSteps);
         EXPECT_EQ(1u, tool.Calls().size());
     }
 }
@@ -139,11 +144,21 @@ TEST(SerialNoList, MissingToolIsLoggedOnceHoweverOftenDetectionRetries) {
     const CLogTail log;
     {
         // Without waits the flags are still looked at after every attempt.
-        const DelayedFlag skip(thread.m_bSkip, 500);
+        const FlagWhen skip(thread.m_bSkip, [&log] { return log.Count(L"Start:CVelorixUpdaterApp::GetScanInfo") > 2; });
         EXPECT_EQ(1, app.GetSerialNoList(&thread));
     }
     EXPECT_EQ(1, log.Count(kToolMissing));
     EXPECT_GT(log.Count(L"Start:CVelorixUpdaterApp::GetScanInfo"), 2);
     EXPECT_EQ(0, app.GetScanInfo());
     EXPECT_EQ(1, log.Count(kToolMissing));
+}
+
+TEST(DetectionDialog, StaysOnScreenForASecondAtLeast) {
+    const struct {
+        DWORD dwShownMs, dwRestMs;
+    } cases[] = {{0, 1000}, {1, 999}, {400, 600}, {999, 1}, {1000, 0}, {60000, 0}, {0xFFFFFFFF, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dwShownMs);
+        EXPECT_EQ(c.dwRestMs, DetectionDialogRestMs(c.dwShownMs));
+    }
 }

@@ -25,6 +25,8 @@ CString ToolFile(const wchar_t* pszName) {
     return ToolFolders().back() + L"\\" + pszName;
 }
 
+const wchar_t kHoldEvent[] = L"DlvTest_QmetaInfo_Hold";
+
 const wchar_t* const kToolFiles[] = {L"QmetaInfo.exe", L"QmetaInfo.ini", L"QmetaInfo.calls"};
 
 }  // namespace
@@ -39,7 +41,8 @@ CString CScannerTool::ScannerFilePath() {
     return CString(szPath) + L"\\Dralvex\\QmetaInfo.xml";
 }
 
-CScannerTool::CScannerTool() {
+CScannerTool::CScannerTool() : m_hHold(CreateEventW(nullptr, TRUE, FALSE, kHoldEvent)) {
+    if (m_hHold) ResetEvent(m_hHold.Get());  // an event of that name may be left set by a tool still ending
     for (const CString& strFolder : ToolFolders()) CreateDirectoryW(strFolder, nullptr);
     CopyFileW(TestBinDir() + L"\\QmetaInfo.exe", ToolPath(), FALSE);
     DeleteFileW(ToolFile(L"QmetaInfo.calls"));
@@ -48,6 +51,7 @@ CScannerTool::CScannerTool() {
 }
 
 CScannerTool::~CScannerTool() {
+    Release();
     for (const CString& strFile : m_arrWritten) DeleteFileW(strFile);
     for (const wchar_t* pszName : kToolFiles) DeleteFileW(ToolFile(pszName));
     const std::vector<CString> arrFolders = ToolFolders();
@@ -55,7 +59,11 @@ CScannerTool::~CScannerTool() {
     DeleteFileW(ScannerFilePath());
 }
 
-void CScannerTool::SetRun(int nRun, const std::string& xml, int nExitCode, int nDelayMs, bool bWriteFile) {
+void CScannerTool::Release() const {
+    if (m_hHold) SetEvent(m_hHold.Get());
+}
+
+void CScannerTool::SetRun(int nRun, const std::string& xml, int nExitCode, bool bHold, bool bWriteFile) {
     const CString strSection = nRun == 0 ? CString(L"Default") : CString(L"Run") + std::to_wstring(nRun).c_str();
     const CString strIni = ToolFile(L"QmetaInfo.ini");
     CString strXml;
@@ -66,7 +74,7 @@ void CScannerTool::SetRun(int nRun, const std::string& xml, int nExitCode, int n
     }
     WritePrivateProfileStringW(strSection, L"Xml", strXml, strIni);
     WritePrivateProfileStringW(strSection, L"ExitCode", std::to_wstring(nExitCode).c_str(), strIni);
-    WritePrivateProfileStringW(strSection, L"DelayMs", std::to_wstring(nDelayMs).c_str(), strIni);
+    WritePrivateProfileStringW(strSection, L"Hold", bHold ? kHoldEvent : L"", strIni);
 }
 
 std::vector<CString> CScannerTool::Calls() const {

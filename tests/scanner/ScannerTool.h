@@ -3,6 +3,7 @@
 // tells it what each run does, and removes it again with the scanner file it wrote.
 #pragma once
 
+#include "fw/Handle.h"
 #include "fw/String.h"
 
 #include <string>
@@ -15,9 +16,11 @@ public:
     CScannerTool(const CScannerTool&) = delete;
     CScannerTool& operator=(const CScannerTool&) = delete;
 
-    // What run nRun (1, 2, ...; 0: every run without a setting of its own) does: pause
-    // nDelayMs, write xml as QmetaInfo.xml unless bWriteFile is false, end with nExitCode.
-    void SetRun(int nRun, const std::string& xml, int nExitCode = 0, int nDelayMs = 0, bool bWriteFile = true);
+    // What run nRun (1, 2, ...; 0: every run without a setting of its own) does: hang until
+    // Release() when bHold, write xml as QmetaInfo.xml unless bWriteFile is false, end with nExitCode.
+    void SetRun(int nRun, const std::string& xml, int nExitCode = 0, bool bHold = false, bool bWriteFile = true);
+    // Lets the held runs go on (the destructor does it too).
+    void Release() const;
     // The runs so far, each "<command line>|<working folder>".
     std::vector<CString> Calls() const;
 
@@ -27,6 +30,7 @@ public:
 
 private:
     std::vector<CString> m_arrWritten;  // the files the runs copy
+    CHandle m_hHold;                    // set: held runs go on
 };
 
 // An XML scanner file with the given scanner elements inside its root.

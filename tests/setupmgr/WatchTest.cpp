@@ -62,16 +62,21 @@ TEST_P(SetupManClicks, ResultFollowsTheUsersChoice) {
     CFakeSetupManagerProcess setupManager({L"/item", L"2", L"Sample Tool (download)"});
     ASSERT_TRUE(setupManager.IsReady());
     WndFunc wndFunc(0);
+    const int nStepsBefore = WndFunc::WatchWaitSteps();
     CCheckingRun run(wndFunc);
-    // The end button shows only later, as the setup manager reaches its last page.
-    Sleep(300);
+    // The end button shows only later, as the setup manager reaches its last page: a whole
+    // wait step of the watch passes without the choice being shown.
+    ASSERT_TRUE(WaitUntil([&] { return WndFunc::WatchWaitSteps() > nStepsBefore; }));
     EXPECT_FALSE(IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_RESTART)));
     setupManager.ShowLastPage();
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; }));
     ASSERT_TRUE(WaitUntil([&] { return IsDlgButtonChecked(setupManager.MainWindow(), SETUPMAN_ID_RADIO_RESTART) != 0; }));
     for (const int iId : c.clicks) {
+        const int nReadsBefore = WndFunc::RadioReads();
         setupManager.Click(iId);
-        Sleep(100);  // the watch reads the radio state after each selection
+        // The watch reads the radio state after each selection.
+        if (iId == SETUPMAN_ID_RADIO_LATER || iId == SETUPMAN_ID_RADIO_RESTART)
+            ASSERT_TRUE(WaitUntil([&] { return WndFunc::RadioReads() > nReadsBefore; }));
     }
     EXPECT_EQ(c.iExpected, run.Result());
     EXPECT_TRUE(HasRecord(L"WAIT_OBJECT_0 OK."));
@@ -104,9 +109,14 @@ TEST_F(SetupManChecking, ModeOneReturnsAtOnce) {
     CFakeSetupManagerProcess setupManager({L"/last"});
     ASSERT_TRUE(setupManager.IsReady());
     WndFunc wndFunc(1);
-    const ULONGLONG ullStart = GetTickCount64();
+    const int nStepsBefore = WndFunc::WatchWaitSteps();
     EXPECT_EQ(0, wndFunc.StartSetupManChecking());
-    EXPECT_LT(GetTickCount64() - ullStart, 200u);
+    // Nothing between going in and coming out: no window looked up, no wait.
+    EXPECT_EQ(nStepsBefore, WndFunc::WatchWaitSteps());
+    const std::vector<_FuncLogRecord> records = ReadFuncLog();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_STREQ(L"IN :StartSetupManChecking()", records[records.size() - 2].strText);
+    EXPECT_STREQ(L"OUT:StartSetupManChecking()", records.back().strText);
     EXPECT_FALSE(IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_RESTART)));
 }
 
@@ -191,19 +201,19 @@ TEST_F(ListRedrawWatch, ModeOneStartsNoWatch) {
     EXPECT_FALSE(HasRecord(L"Create Thread"));
 }
 
-TEST_F(ListRedrawWatch, ExitWhileTheWatchWaitsEndsWithinHalfASecond) {
+TEST_F(ListRedrawWatch, ExitWhileTheWatchWaitsEndsWithinOneWaitStep) {
     CFakeSetupManagerProcess setupManager(Options(L"/download"));
     ASSERT_TRUE(setupManager.IsReady());
     auto wndFunc = std::make_unique<WndFunc>(0);
+    const int nStepsAtStart = WndFunc::WatchWaitSteps();
     wndFunc->SetListItemStat(L"Sample Tool", LISTITEM_IMAGE_INSTALLED);
     ASSERT_TRUE(wndFunc->IsWatching());
-    Sleep(200);
-    const ULONGLONG ullStart = GetTickCount64();
+    ASSERT_TRUE(WaitUntil([&] { return WndFunc::WatchWaitSteps() > nStepsAtStart; }));  // the watch waits
+    const int nStepsBefore = WndFunc::WatchWaitSteps();
     wndFunc.reset();
-    const ULONGLONG ullElapsed = GetTickCount64() - ullStart;
-    RecordProperty("DestructorMs", static_cast<int>(ullElapsed));
-    // One 500 ms wait step, and the function log's records on a loaded machine.
-    EXPECT_LT(ullElapsed, 1000u);
+    // The watch ends at the end of the wait step it is in when told to stop; one more step may
+    // have ended between the count above and the destructor's stop flag.
+    EXPECT_LE(WndFunc::WatchWaitSteps() - nStepsBefore, 2);
     EXPECT_TRUE(HasRecord(L"m_hThreadCloseClick exit."));
     EXPECT_TRUE(setupManager.IsListRedrawOn());
 }

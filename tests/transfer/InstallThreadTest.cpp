@@ -5,6 +5,7 @@
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/Wait.h"
 #include "tests/transfer/WorkerWindows.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
@@ -78,12 +79,13 @@ TEST_F(InstallThreadTest, InstallsInListOrderWhileLaterItemsStillDownload) {
     CWorkerWindows windows(m_app, m_list);
     const CLogTail log;
 
+    const int nRoundsBefore = CHttpDownLoad::s_nInstallWaitRounds;
     auto result = std::async(std::launch::async, [] { return CHttpDownLoad::InstallThread(nullptr); });
     // The first item is installed while the second is still being downloaded.
-    for (int i = 0; i < 300 && CopyListItem(m_list, 0).m_nProcState != ITEM_INSTALLED; ++i) Sleep(100);
-    EXPECT_EQ(ITEM_INSTALLED, CopyListItem(m_list, 0).m_nProcState);
+    EXPECT_TRUE(WaitUntil([&] { return CopyListItem(m_list, 0).m_nProcState == ITEM_INSTALLED; }));
     EXPECT_TRUE(Reported(L"first.txt"));
-    Sleep(1500);
+    // The worker has looked at the second item twice and found it still downloading.
+    EXPECT_TRUE(WaitUntil([&] { return CHttpDownLoad::s_nInstallWaitRounds >= nRoundsBefore + 2; }));
     EXPECT_FALSE(Reported(L"second.txt"));
     EXPECT_EQ(1u, windows.Messages(WM_INST_ITEM_START).size());
     {
