@@ -3,6 +3,7 @@
 // descriptions and order are known in advance.
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
+#include "tests/common/ResourceText.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fixtures/checkdll/CheckDllFixture.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -38,12 +39,6 @@ std::string CatalogueItem(const Package& package, const std::wstring& strBase) {
            "<iss>" + strServer + "/iss/" + package.pszId + ".ini</iss><module size=\"10\" installSize=\"20\">" +
            strServer + "/packages/" + package.pszId + ".exe</module><exclude>" + package.pszExclude +
            "</exclude><instchkkey>k</instchkkey><instchkpath>c.dll</instchkpath></item>";
-}
-
-CString Text(UINT nId) {
-    CString strText;
-    strText.LoadString(nId);
-    return strText;
 }
 
 }  // namespace
@@ -92,10 +87,10 @@ TEST(InstallList, AnUpdateCheckGivesTheExpectedList) {
         const wchar_t* pszInstalledVersion;
     } expected[] = {
         {L"Zorv Driver", STATUSFLAG_NONE, L"About DRV", 1, L"4.0.0.1"},
-        {L"Zorv Capture", STATUSFLAG_INSTALLED, Text(IDS_DESC_ALREADY_INSTALLED), 0, L"3.5.0"},
+        {L"Zorv Capture", STATUSFLAG_INSTALLED, ResourceText(IDS_DESC_ALREADY_INSTALLED), 0, L"3.5.0"},
         {L"Zorv Capture Plugin", STATUSFLAG_NONE, L"About PLG", 1, L""},
-        {L"Scanner Firmware", STATUSFLAG_UNSUPPORTED, Text(IDS_DESC_OS_UNSUPPORTED), 0, L""},
-        {L"User's Guide", STATUSFLAG_ERROR, Text(IDS_MSG_CONNECT_RETRY), 0, L""},
+        {L"Scanner Firmware", STATUSFLAG_UNSUPPORTED, ResourceText(IDS_DESC_OS_UNSUPPORTED), 0, L""},
+        {L"User's Guide", STATUSFLAG_ERROR, ResourceText(IDS_MSG_CONNECT_RETRY), 0, L""},
     };
     ASSERT_EQ(static_cast<int>(std::size(expected)), app.m_arrNeedInstall.GetSize());
     EXPECT_EQ(app.m_arrNeedInstall.GetSize(), app.m_nNeedInstallCount);

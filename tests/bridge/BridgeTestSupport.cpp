@@ -2,6 +2,7 @@
 
 #include "fw/Handle.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
@@ -28,19 +29,7 @@ int RunRegsvr32(bool bUnregister) {
     CString strCmdLine;
     strCmdLine.Format(L"\"%s\\regsvr32.exe\" /s %s\"%s\"", szSystem, bUnregister ? L"/u " : L"",
                       static_cast<const wchar_t*>(BridgeDllPath()));
-    std::vector<wchar_t> cmdLine(strCmdLine.GetString(), strCmdLine.GetString() + strCmdLine.GetLength() + 1);
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    CloseHandle(pi.hThread);
-    const CHandle hProcess(pi.hProcess);
-    DWORD dwExitCode = 0;
-    if (WaitForSingleObject(hProcess.Get(), 30000) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(hProcess.Get(), &dwExitCode)) {
-        TerminateProcess(hProcess.Get(), 1);
-        return -1;
-    }
-    return static_cast<int>(dwExitCode);
+    return static_cast<int>(RunCommand(strCmdLine));
 }
 
 bool UseSurrogateOfThisBitness() {

@@ -6,6 +6,7 @@
 #include "app/support/VrxCommon.h"
 #include "fw/Bstr.h"
 #include "fw/Handle.h"
+#include "tests/common/RunCommand.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TempFolder.h"
@@ -92,22 +93,11 @@ TEST_F(BridgeClient, OnWindowsXpTheMonikerIsNotUsed) {
     const wchar_t kVersionKey[] = L"Software\\Wine\\AppDefaults\\bridge_xp_tests.exe";
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kVersionKey, L"Version", REG_SZ, L"winxp",
                                              sizeof(L"winxp")));
-    std::wstring strCmdLine = L"\"" + strCopy + L"\" --gtest_filter=BridgeClientXp.*";
+    const std::wstring strCmdLine = L"\"" + strCopy + L"\" --gtest_filter=BridgeClientXp.*";
     SetEnvironmentVariableW(L"DLV_BRIDGE_XP", L"1");
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    const BOOL bStarted =
-        CreateProcessW(nullptr, strCmdLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const DWORD dwExitCode = RunCommand(strCmdLine.c_str(), kWaitBoundMs, true);  // -1: not started or hung
     SetEnvironmentVariableW(L"DLV_BRIDGE_XP", nullptr);
-    DWORD dwExitCode = 1;
-    if (bStarted) {
-        CloseHandle(pi.hThread);
-        const CHandle hProcess(pi.hProcess);
-        if (WaitForSingleObject(hProcess.Get(), 60000) != WAIT_OBJECT_0) TerminateProcess(hProcess.Get(), 1);
-        GetExitCodeProcess(hProcess.Get(), &dwExitCode);
-    }
     RegDeleteTreeW(HKEY_CURRENT_USER, kVersionKey);
-    ASSERT_TRUE(bStarted);
     EXPECT_EQ(0u, dwExitCode);
 }
 

@@ -4,6 +4,7 @@
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
+#include "tests/common/ResourceText.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/common/BoxAnswerer.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -19,12 +20,6 @@
 namespace {
 
 using SetupList = std::vector<std::pair<CString, CString>>;
-
-CString Text(UINT nId) {
-    CString strText;
-    strText.LoadString(nId);
-    return strText;
-}
 
 SetupList SetupOf(const CUpdateInfo& item) {
     SetupList list;
@@ -185,7 +180,7 @@ TEST_F(ExtensionTest, FailuresMarkTheItem) {
         const CUpdateInfo& item = m_app.m_arrNewSoftInfo[static_cast<int>(i)];
         EXPECT_EQ(STATUSFLAG_ERROR, item.m_nStatus);
         EXPECT_EQ(0, item.m_bChecked);
-        EXPECT_STREQ(Text(c.nDescription), item.m_strDescription);
+        EXPECT_STREQ(ResourceText(c.nDescription), item.m_strDescription);
         EXPECT_FALSE(item.m_pSetupList);
         EXPECT_EQ(1, log.Count(L"Error:CVelorixUpdaterApp::SetExtensionData " + CString(c.pszLog) + L"The ItemID is " +
                                item.m_strID + L"\r"));

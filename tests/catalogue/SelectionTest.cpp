@@ -3,6 +3,7 @@
 // placeholders, and the order of the install list.
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
+#include "tests/common/ResourceText.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/fixtures/checkdll/CheckDllFixture.h"
 
@@ -30,12 +31,6 @@ private:
     wchar_t m_szDetail[21] = {};
     int m_nX64;
 };
-
-CString Text(UINT nId) {
-    CString strText;
-    strText.LoadString(nId);
-    return strText;
-}
 
 // A complete catalogue item.
 CUpdateInfo CatalogueItem(const wchar_t* pszId, const wchar_t* pszTitle) {
@@ -119,12 +114,12 @@ TEST_F(InstallListTest, ProbeResultsGiveStatusAndDescription) {
         int nStatus;
         CString strDescription;
     } cases[] = {
-        {3, STATUSFLAG_INSTALLED, Text(IDS_DESC_ALREADY_INSTALLED)},
-        {4, STATUSFLAG_INSTALLED, Text(IDS_DESC_ALREADY_INSTALLED)},
-        {5, STATUSFLAG_INSTALLED, Text(IDS_DESC_ALREADY_INSTALLED)},
-        {7, STATUSFLAG_INSTALLED, Text(IDS_DESC_UNINSTALL_FIRST)},
-        {8, STATUSFLAG_INSTALLED, Text(IDS_DESC_PRODUCT_RUNNING)},
-        {128, STATUSFLAG_UNSUPPORTED, Text(IDS_DESC_OS_UNSUPPORTED)},
+        {3, STATUSFLAG_INSTALLED, ResourceText(IDS_DESC_ALREADY_INSTALLED)},
+        {4, STATUSFLAG_INSTALLED, ResourceText(IDS_DESC_ALREADY_INSTALLED)},
+        {5, STATUSFLAG_INSTALLED, ResourceText(IDS_DESC_ALREADY_INSTALLED)},
+        {7, STATUSFLAG_INSTALLED, ResourceText(IDS_DESC_UNINSTALL_FIRST)},
+        {8, STATUSFLAG_INSTALLED, ResourceText(IDS_DESC_PRODUCT_RUNNING)},
+        {128, STATUSFLAG_UNSUPPORTED, ResourceText(IDS_DESC_OS_UNSUPPORTED)},
         {129, STATUSFLAG_UNSUPPORTED,
          L"The update is not available because Tool 129 is not installed, or an unsupported version of Tool 129 is "
          L"installed."},
@@ -165,7 +160,7 @@ TEST_F(InstallListTest, CompletenessExclusionAndItemsThatAreNotProbed) {
     excluded.m_strExclude = L"5.1,6.1";
     CUpdateInfo extensionFailed = Probed(L"EXTFAILED", L"Extension failed", "Check=5\r\n");
     extensionFailed.m_nStatus = STATUSFLAG_ERROR;
-    extensionFailed.m_strDescription = Text(IDS_MSG_CONNECT_RETRY);
+    extensionFailed.m_strDescription = ResourceText(IDS_MSG_CONNECT_RETRY);
     extensionFailed.m_bChecked = 0;
     CUpdateInfo extensionFailedExcluded = extensionFailed;
     extensionFailedExcluded.m_strID = L"EXTFAILEDEXCL";
@@ -198,11 +193,11 @@ TEST_F(InstallListTest, CompletenessExclusionAndItemsThatAreNotProbed) {
         int nStatus;
         CString strDescription;
     } expected[] = {
-        {L"INCOMPLETE", STATUSFLAG_ERROR, Text(IDS_DESC_INTERNAL_ERROR)},
-        {L"EXCLUDED", STATUSFLAG_UNSUPPORTED, Text(IDS_DESC_OS_UNSUPPORTED)},
-        {L"EXTFAILED", STATUSFLAG_ERROR, Text(IDS_MSG_CONNECT_RETRY)},
-        {L"EXTFAILEDEXCL", STATUSFLAG_UNSUPPORTED, Text(IDS_DESC_OS_UNSUPPORTED)},
-        {L"NOLIB", STATUSFLAG_ERROR, Text(IDS_DESC_INTERNAL_ERROR)},
+        {L"INCOMPLETE", STATUSFLAG_ERROR, ResourceText(IDS_DESC_INTERNAL_ERROR)},
+        {L"EXCLUDED", STATUSFLAG_UNSUPPORTED, ResourceText(IDS_DESC_OS_UNSUPPORTED)},
+        {L"EXTFAILED", STATUSFLAG_ERROR, ResourceText(IDS_MSG_CONNECT_RETRY)},
+        {L"EXTFAILEDEXCL", STATUSFLAG_UNSUPPORTED, ResourceText(IDS_DESC_OS_UNSUPPORTED)},
+        {L"NOLIB", STATUSFLAG_ERROR, ResourceText(IDS_DESC_INTERNAL_ERROR)},
         {L"", STATUSFLAG_DIFFERENCE, L"placeholder text"},
     };
     for (const auto& e : expected) {
@@ -311,7 +306,7 @@ TEST_F(RequestListTest, RequestedItemsAreOfferedAndMissingOnesGetOnePlaceholder)
     }
     const CUpdateInfo& placeholder = m_app.m_arrNewSoftInfo[4];
     CString strDescription;
-    strDescription.Format(Text(IDS_DESC_SCANNER_MODEL_UNUSABLE), L"zv-7260");
+    strDescription.Format(ResourceText(IDS_DESC_SCANNER_MODEL_UNUSABLE), L"zv-7260");
     EXPECT_STREQ(strDescription, placeholder.m_strDescription);
     EXPECT_STREQ(L"C:\\Zorv\\form.html", placeholder.m_strWebPage);
     EXPECT_EQ(1, m_app.m_bItemError);
@@ -333,7 +328,7 @@ TEST_F(RequestListTest, PlaceholderTextsAndWebPages) {
         const wchar_t* pszLog;  // null: none of the web-page texts
     } cases[] = {
         {"typed serial number", L"", "[RequestForm]\r\nRequestFormURL=http://example.test/form\r\n",
-         Text(IDS_DESC_SCANNER_UNUSABLE), L"http://example.test/form", nullptr},
+         ResourceText(IDS_DESC_SCANNER_UNUSABLE), L"http://example.test/form", nullptr},
         {"no request form", L"zv-7260", "", L"", L"",
          L"Error:CVelorixUpdaterApp::CompareDownloadSoftList WebPage is empty.The ItemID is Zeta"},
         {"request form that cannot be expanded", L"zv-7260", "[RequestForm]\r\nRequestFormURL=%LANGPARA01%\r\n", L"", L"",

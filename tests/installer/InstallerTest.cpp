@@ -7,6 +7,7 @@
 #include "fw/Bstr.h"
 #include "fw/ComPtr.h"
 #include "fw/Handle.h"
+#include "tests/common/RunCommand.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/ProgramRun.h"
 #include "transfer/UACBridgeClient.h"
@@ -43,22 +44,9 @@ bool FileExists(const std::wstring& strPath) { return GetFileAttributesW(strPath
 
 // Runs msiexec with the arguments; its exit code, or -1 when it could not be run.
 DWORD RunMsiexec(const std::wstring& strArgs) {
-    std::wstring strCmdLine = FolderPath(CSIDL_SYSTEM) + L"\\msiexec.exe " + strArgs;
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, strCmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        return static_cast<DWORD>(-1);
-    }
-    CloseHandle(pi.hThread);
-    const CHandle hProcess(pi.hProcess);
-    DWORD dwExitCode = static_cast<DWORD>(-1);
+    const std::wstring strCmdLine = FolderPath(CSIDL_SYSTEM) + L"\\msiexec.exe " + strArgs;
     // A bound for a hung installer only: an installation here takes seconds.
-    if (WaitForSingleObject(hProcess.Get(), 120000) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(hProcess.Get(), &dwExitCode)) {
-        TerminateProcess(hProcess.Get(), 1);
-        return static_cast<DWORD>(-1);
-    }
-    return dwExitCode;
+    return RunCommand(strCmdLine.c_str(), 120000);
 }
 
 std::wstring Quoted(const std::wstring& strText) { return L"\"" + strText + L"\""; }

@@ -3,6 +3,7 @@
 // or start again, the retry question, giving up, and a cancel in the middle of a transfer.
 #include "app/WindowMessages.h"
 #include "fw/Handle.h"
+#include "tests/common/RunCommand.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TempFolder.h"
@@ -330,12 +331,8 @@ TEST_F(DownloadThreadTest, AKilledDownloadLeavesAPartThatTheRetryContinues) {
     CString strCmdLine;
     strCmdLine.Format(L"\"%s\\DownloadWorker.exe\" \"%s\" \"%s\"", TestBinDir().GetString(), strUrl.GetString(),
                       m_folder.Path().c_str());
-    std::vector<wchar_t> cmdLine(strCmdLine.GetString(), strCmdLine.GetString() + strCmdLine.GetLength() + 1);
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
-    const CHandle hProcess(pi.hProcess);
+    const CHandle hProcess = StartCommand(strCmdLine);
+    ASSERT_TRUE(hProcess);
     const auto savedSize = [&strSaved] {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(strSaved.GetString(), ec);
@@ -390,12 +387,8 @@ TEST_F(DownloadThreadTest, ANewRunContinuesThePartAKilledRunLeft) {
     CString strCmdLine;
     strCmdLine.Format(L"\"%s\\DownloadWorker.exe\" \"%s\" \"%s\"", TestBinDir().GetString(), strUrl.GetString(),
                       m_folder.Path().c_str());
-    std::vector<wchar_t> cmdLine(strCmdLine.GetString(), strCmdLine.GetString() + strCmdLine.GetLength() + 1);
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, cmdLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
-    const CHandle hProcess(pi.hProcess);
+    const CHandle hProcess = StartCommand(strCmdLine);
+    ASSERT_TRUE(hProcess);
     // The worker writes what arrives as it arrives, all but its last read at most (which waits
     // for the rest of its block): wait until the file holds that much, then end the process.
     const size_t nReadBlock = 256 * 1024;
