@@ -6,9 +6,9 @@
 #include "app/support/VrxCommon.h"
 #include "fw/Bstr.h"
 #include "fw/Handle.h"
-#include "tests/common/RunCommand.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/RunCommand.h"
 #include "tests/common/TempFolder.h"
 #include "transfer/UACBridgeClient.h"
 

@@ -4,9 +4,9 @@
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
-#include "tests/common/ResourceText.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/common/BoxAnswerer.h"
+#include "tests/common/ResourceText.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "ui/GetFileListDlg.h"
 

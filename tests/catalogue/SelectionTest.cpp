@@ -3,8 +3,8 @@
 // placeholders, and the order of the install list.
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
-#include "tests/common/ResourceText.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
+#include "tests/common/ResourceText.h"
 #include "tests/fixtures/checkdll/CheckDllFixture.h"
 
 #include <gtest/gtest.h>

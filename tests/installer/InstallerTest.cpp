@@ -7,9 +7,9 @@
 #include "fw/Bstr.h"
 #include "fw/ComPtr.h"
 #include "fw/Handle.h"
-#include "tests/common/RunCommand.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/RunCommand.h"
 #include "transfer/UACBridgeClient.h"
 
 #include <gtest/gtest.h>

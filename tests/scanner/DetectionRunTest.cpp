@@ -180,7 +180,8 @@ TEST(DetectionRun, SkipThenManualEntryAndAnotherDetection) {
     ProgramRun run(L"detect-skip");
     HWND hDetect = StartDetection(run);
     ASSERT_NE(nullptr, hDetect);
-    EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(hDetect, kProgress), GWL_STYLE) & PBS_MARQUEE);
+    // The main thread starts the marquee once the dialog's thread has shown the dialog.
+    EXPECT_TRUE(WaitUntil([hDetect] { return (GetWindowLongPtrW(GetDlgItem(hDetect, kProgress), GWL_STYLE) & PBS_MARQUEE) != 0; }));
     // Skip ends the wait between attempts (10000 steps of a second here) within its step
     // (SerialNoList.SkipAndCancelEndTheWaitAfterTheStepTheyCameIn): the dialogs come.
     PressButton(hDetect, kSkip);

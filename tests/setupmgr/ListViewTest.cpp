@@ -13,12 +13,6 @@
 
 namespace {
 
-bool HasRecord(const wchar_t* pszText) {
-    const std::vector<_FuncLogRecord> records = ReadFuncLog();
-    return std::any_of(records.begin(), records.end(),
-                       [&](const _FuncLogRecord& r) { return r.strText == pszText; });
-}
-
 struct _MarkerCase {
     const char* pszName;
     const wchar_t* pszText;
@@ -77,7 +71,7 @@ TEST(GetListViewItems, ReadsTextsAndImagesOfAnotherProcess) {
     EXPECT_EQ(3, arrItems[1].iImage);
     EXPECT_EQ(2, arrItems[2].iImage);
     EXPECT_EQ(2, arrItems[2].iItem);
-    EXPECT_TRUE(HasRecord(L"iListItemCount=3"));
+    EXPECT_TRUE(HasFuncLogRecord(L"iListItemCount=3"));
     EXPECT_STREQ(L"OUT:GetListViewItems()", ReadFuncLog().back().strText);
 }
 
@@ -93,7 +87,7 @@ TEST(GetListViewItems, TwentyItemsAreReadAsSixteen) {
     CArray<LVITEMW> arrItems;
     ASSERT_EQ(16, wndFunc.GetListViewItems(arrItems));
     EXPECT_STREQ(L"Tool 15 (download)", arrItems[15].pszText);
-    EXPECT_TRUE(HasRecord(L"iListItemCount=16"));
+    EXPECT_TRUE(HasFuncLogRecord(L"iListItemCount=16"));
 }
 
 struct _FailureCase {
@@ -152,7 +146,7 @@ TEST(GetDownloadList, CleanedNamesOfTheDownloadItemsInListOrder) {
     EXPECT_STREQ(L"Sample Tool", names[1]);
     EXPECT_STREQ(L"Other Tool", names[2]);
     EXPECT_STREQ(L"Third ()", names[3]);
-    EXPECT_TRUE(HasRecord(L"Downloadsoft count=3"));
+    EXPECT_TRUE(HasFuncLogRecord(L"Downloadsoft count=3"));
 }
 
 TEST(GetDownloadList, ListWithoutDownloadItemsGivesZero) {
@@ -163,7 +157,7 @@ TEST(GetDownloadList, ListWithoutDownloadItemsGivesZero) {
     CArray<CString> names;
     EXPECT_EQ(0, wndFunc.GetDownloadList(names));
     EXPECT_TRUE(names.IsEmpty());
-    EXPECT_TRUE(HasRecord(L"Downloadsoft count=0"));
+    EXPECT_TRUE(HasFuncLogRecord(L"Downloadsoft count=0"));
 }
 
 class SetListItemStatTest : public testing::Test {

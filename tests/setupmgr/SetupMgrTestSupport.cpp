@@ -1,5 +1,7 @@
 #include "tests/setupmgr/SetupMgrTestSupport.h"
 
+#include <algorithm>
+
 #include "tests/common/ProgramRun.h"
 
 #include <shlobj.h>
@@ -56,6 +58,11 @@ CString LastFuncLogError() {
         if (it->strLevel == L"ERROR") return it->strText;
     }
     return CString();
+}
+
+bool HasFuncLogRecord(const wchar_t* pszText) {
+    const std::vector<_FuncLogRecord> records = ReadFuncLog();
+    return std::any_of(records.begin(), records.end(), [&](const _FuncLogRecord& r) { return r.strText == pszText; });
 }
 
 bool MutexExists(const wchar_t* pszName) {

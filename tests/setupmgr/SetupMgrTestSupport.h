@@ -28,6 +28,8 @@ _FuncLogRecord ReadFuncLogRecord(const wchar_t* pszKey);
 std::vector<_FuncLogRecord> ReadFuncLog();
 // The text of the last ERROR record since DeleteFuncLog (empty when none).
 CString LastFuncLogError();
+// Whether a record since DeleteFuncLog has exactly that text.
+bool HasFuncLogRecord(const wchar_t* pszText);
 
 // Whether a kernel object of that name exists (it is closed again at once).
 bool MutexExists(const wchar_t* pszName);

@@ -12,12 +12,6 @@
 
 namespace {
 
-bool HasRecord(const wchar_t* pszText) {
-    const std::vector<_FuncLogRecord> records = ReadFuncLog();
-    return std::any_of(records.begin(), records.end(),
-                       [&](const _FuncLogRecord& r) { return r.strText == pszText; });
-}
-
 // StartSetupManChecking on a thread of its own, as the installation dialog calls it while the
 // user works in the setup manager.
 class CCheckingRun {
@@ -79,7 +73,7 @@ TEST_P(SetupManClicks, ResultFollowsTheUsersChoice) {
             ASSERT_TRUE(WaitUntil([&] { return WndFunc::RadioReads() > nReadsBefore; }));
     }
     EXPECT_EQ(c.iExpected, run.Result());
-    EXPECT_TRUE(HasRecord(L"WAIT_OBJECT_0 OK."));
+    EXPECT_TRUE(HasFuncLogRecord(L"WAIT_OBJECT_0 OK."));
     EXPECT_STREQ(L"OUT:StartSetupManChecking()", ReadFuncLog().back().strText);
 }
 
@@ -101,7 +95,7 @@ TEST_F(SetupManChecking, SetupManagerAskingItselfNeedsNoRestartChoice) {
     ASSERT_TRUE(setupManager.IsReady());
     WndFunc wndFunc(0);
     EXPECT_EQ(0, wndFunc.StartSetupManChecking());
-    EXPECT_TRUE(HasRecord(L"REBOOT_NOT_REQUIRED."));
+    EXPECT_TRUE(HasFuncLogRecord(L"REBOOT_NOT_REQUIRED."));
     EXPECT_FALSE(IsDlgButtonChecked(setupManager.MainWindow(), SETUPMAN_ID_RADIO_RESTART));
 }
 
@@ -156,7 +150,7 @@ TEST_F(ListRedrawWatch, StatesComeBackAfterTheSetupManagerRefreshesItsList) {
         WndFunc wndFunc(0);
         wndFunc.SetListItemStat(L"Sample Tool", LISTITEM_IMAGE_INSTALLING);
         EXPECT_TRUE(wndFunc.IsWatching());
-        EXPECT_TRUE(HasRecord(L"Create Thread"));
+        EXPECT_TRUE(HasFuncLogRecord(L"Create Thread"));
         wndFunc.SetListItemStat(L"Sample Tool", LISTITEM_IMAGE_INSTALLED);
         wndFunc.SetListItemStat(L"Other Tool", LISTITEM_IMAGE_FAILED);
         EXPECT_EQ(LISTITEM_IMAGE_INSTALLED, setupManager.ItemImage(0));
@@ -198,7 +192,7 @@ TEST_F(ListRedrawWatch, ModeOneStartsNoWatch) {
     wndFunc.SetListItemStat(L"Sample Tool", LISTITEM_IMAGE_INSTALLED);
     EXPECT_EQ(LISTITEM_IMAGE_INSTALLED, setupManager.ItemImage(0));
     EXPECT_FALSE(wndFunc.IsWatching());
-    EXPECT_FALSE(HasRecord(L"Create Thread"));
+    EXPECT_FALSE(HasFuncLogRecord(L"Create Thread"));
 }
 
 TEST_F(ListRedrawWatch, ExitWhileTheWatchWaitsEndsWithinOneWaitStep) {
@@ -214,7 +208,7 @@ TEST_F(ListRedrawWatch, ExitWhileTheWatchWaitsEndsWithinOneWaitStep) {
     // The watch ends at the end of the wait step it is in when told to stop; one more step may
     // have ended between the count above and the destructor's stop flag.
     EXPECT_LE(WndFunc::WatchWaitSteps() - nStepsBefore, 2);
-    EXPECT_TRUE(HasRecord(L"m_hThreadCloseClick exit."));
+    EXPECT_TRUE(HasFuncLogRecord(L"m_hThreadCloseClick exit."));
     EXPECT_TRUE(setupManager.IsListRedrawOn());
 }
 

@@ -3,9 +3,9 @@
 // or start again, the retry question, giving up, and a cancel in the middle of a transfer.
 #include "app/WindowMessages.h"
 #include "fw/Handle.h"
-#include "tests/common/RunCommand.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/RunCommand.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/transfer/WorkerWindows.h"
@@ -66,6 +66,18 @@ protected:
         item.m_nSize = static_cast<LONGLONG>(nSize);
         item.m_nProcState = nState;
         m_list.Add(item);
+    }
+    // DownloadWorker.exe downloading strUrl into the test's folder in a process of its own.
+    CHandle StartWorker(const CString& strUrl) const {
+        CString strCmdLine;
+        strCmdLine.Format(L"\"%s\\DownloadWorker.exe\" \"%s\" \"%s\"", TestBinDir().GetString(), strUrl.GetString(),
+                          m_folder.Path().c_str());
+        return StartCommand(strCmdLine);
+    }
+    static uintmax_t FileSize(const CString& strPath) {
+        std::error_code ec;
+        const uintmax_t nSize = std::filesystem::file_size(strPath.GetString(), ec);
+        return ec ? 0 : nSize;
     }
     void AddPackage(const char* pszName, const std::string& strBody) {
         AddItem(pszName, strBody.size());
@@ -328,16 +340,9 @@ TEST_F(DownloadThreadTest, AKilledDownloadLeavesAPartThatTheRetryContinues) {
     const CString strUrl(m_server.Url("/killed.bin").c_str());
     const CString strSaved = m_app.m_strSavePath + L"killed_01.bin";
 
-    CString strCmdLine;
-    strCmdLine.Format(L"\"%s\\DownloadWorker.exe\" \"%s\" \"%s\"", TestBinDir().GetString(), strUrl.GetString(),
-                      m_folder.Path().c_str());
-    const CHandle hProcess = StartCommand(strCmdLine);
+    const CHandle hProcess = StartWorker(strUrl);
     ASSERT_TRUE(hProcess);
-    const auto savedSize = [&strSaved] {
-        std::error_code ec;
-        const auto nSize = std::filesystem::file_size(strSaved.GetString(), ec);
-        return ec ? 0 : nSize;
-    };
+    const auto savedSize = [&strSaved] { return FileSize(strSaved); };
     // The worker has written what it could once the file stops growing.
     uintmax_t nLastSize = 0;
     for (int i = 0; i < 60; ++i) {
@@ -384,19 +389,12 @@ TEST_F(DownloadThreadTest, ANewRunContinuesThePartAKilledRunLeft) {
     const CString strUrl(m_server.Url("/killed.bin").c_str());
     const CString strSaved = m_app.m_strSavePath + L"killed_01.bin";
 
-    CString strCmdLine;
-    strCmdLine.Format(L"\"%s\\DownloadWorker.exe\" \"%s\" \"%s\"", TestBinDir().GetString(), strUrl.GetString(),
-                      m_folder.Path().c_str());
-    const CHandle hProcess = StartCommand(strCmdLine);
+    const CHandle hProcess = StartWorker(strUrl);
     ASSERT_TRUE(hProcess);
     // The worker writes what arrives as it arrives, all but its last read at most (which waits
     // for the rest of its block): wait until the file holds that much, then end the process.
     const size_t nReadBlock = 256 * 1024;
-    const auto savedSize = [&strSaved] {
-        std::error_code ec;
-        const auto nSize = std::filesystem::file_size(strSaved.GetString(), ec);
-        return ec ? 0 : nSize;
-    };
+    const auto savedSize = [&strSaved] { return FileSize(strSaved); };
     for (int i = 0; i < 1200 && savedSize() + nReadBlock < nSent; ++i)
         ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 50)) << "the worker ended by itself";
     TerminateProcess(hProcess.Get(), 9);
