@@ -159,6 +159,9 @@ COLORREF RowTextColour(HWND hDlg, int nRow) {
     rc.top = 1;  // the sub-item: the title column
     if (!SendMessageW(hList, LVM_GETSUBITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rc)))
         return CLR_INVALID;
+    // Whatever is still to be painted is painted first (the list's thread does it before this
+    // returns), so the pixels read are the row's and not the background before the first paint.
+    UpdateWindow(hList);
     const HDC hdc = GetDC(hList);
     COLORREF crDarkest = CLR_INVALID;
     int nDarkest = 3 * 256;
