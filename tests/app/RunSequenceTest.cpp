@@ -35,6 +35,20 @@ public:
     ~PendingRestart() { RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"Dralvex"); }
 };
 
+// The control that has the keyboard focus in the thread of hDlg, once the dialog is shown
+// and the focus is settled; waits until the thread reports a focus inside the dialog.
+HWND FocusOnceShown(HWND hDlg) {
+    for (int i = 0; i < 200; ++i) {
+        GUITHREADINFO info = {sizeof(info)};
+        if (IsWindowVisible(hDlg) && GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, nullptr), &info) &&
+            info.hwndFocus && GetParent(info.hwndFocus) == hDlg) {
+            return info.hwndFocus;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(RunSequence, MissingServerAddressesEndTheRunWithALogLineAndNoBox) {
@@ -123,6 +137,7 @@ TEST(RunSequence, PendingRestartAsksOnceAndASecondStartEndsSilently) {
     wchar_t szNo[64] = {};
     GetWindowTextW(GetDlgItem(hQuestion, IDCANCEL), szNo, 64);
     EXPECT_STREQ(L"Cancel", szNo);
+    EXPECT_EQ(GetDlgItem(hQuestion, IDOK), FocusOnceShown(hQuestion));
 
     // A second start while the first holds the program's mutex: no box, the first comes to the top.
     ProgramRun second(L"restart-second");

@@ -253,11 +253,18 @@ TEST_F(UpdaterDlgTest, ItemsWithAStatusAndEveryItemUnderTheSetupManagerKeepTheir
 
 TEST_F(UpdaterDlgTest, AnEmptyListEndsAtOnceWithResult0) {
     for (const int bShowDialog : {1, 0}) {
+        SCOPED_TRACE(bShowDialog);
         CTestUpdaterDlg& dlg = NewDialog(bShowDialog);
+        dlg.m_nResult = -7;  // the dialog itself must write its result
         bool bSeen = false;
-        const DWORD dwStart = GetTickCount();
-        RunDialog(dlg, [&](HWND hDlg) { bSeen = hDlg && IsWindowVisible(hDlg); });
-        EXPECT_LT(GetTickCount() - dwStart, 11000u);
+        bool bEndedByItself = false;
+        RunDialog(dlg, [&](HWND hDlg) {
+            bSeen = hDlg && IsWindowVisible(hDlg);
+            // The driver closes a dialog left open once this returns: the dialog must be gone
+            // before that.
+            bEndedByItself = !hDlg || WaitFor([hDlg] { return !IsWindow(hDlg); }, 5000);
+        });
+        EXPECT_TRUE(bEndedByItself);
         EXPECT_FALSE(bSeen);
         EXPECT_EQ(0, dlg.m_nResult);
         EXPECT_EQ(0, dlg.m_nBridgeCalls);
