@@ -305,6 +305,9 @@ BOOL CVelorixUpdaterApp::PrepareUpdateList() {
             case ManualEntry::Cancelled:
                 return FALSE;
             case ManualEntry::Automatic:
+                // Message 1071 asks for a correct typed serial: a detected one never earns it,
+                // even after an earlier typed serial found nothing.
+                bManual = 0;
                 step = Step::Detect;
                 break;
             case ManualEntry::Typed:
