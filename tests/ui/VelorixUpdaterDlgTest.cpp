@@ -229,6 +229,93 @@ TEST_F(UpdaterDlgTest, CheckingAndUncheckingUpdatesCountTotalAndInstallAtOnce) {
     EXPECT_EQ(CString(L"First"), dlg.m_arrDownloadList[0].m_strTitle);
 }
 
+namespace {
+
+// Makes row nRow the list's selected, focused row and its selection mark, as a click does.
+void SelectRow(HWND hDlg, int nRow) {
+    const HWND hList = GetDlgItem(hDlg, IDC_UPDATE_LIST);
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(hList, LVM_SETSELECTIONMARK, 0, nRow);
+}
+
+// A key pressed and released on the list, through its message queue.
+void PressKey(HWND hDlg, UINT nKey) {
+    const HWND hList = GetDlgItem(hDlg, IDC_UPDATE_LIST);
+    const UINT nScan = MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC);
+    PostMessageW(hList, WM_KEYDOWN, nKey, 1 | (nScan << 16));
+    PostMessageW(hList, WM_KEYUP, nKey, 1 | (nScan << 16) | 0xC0000000);
+}
+
+}  // namespace
+
+// Space toggles the row of the selection mark once (count and total follow); on Windows XP
+// the arrow keys show the details of the row they move to.
+TEST_F(UpdaterDlgTest, SpaceTogglesTheMarkedRowAndXpArrowsShowTheNextDetails) {
+    for (const wchar_t* pszVersion : {L"6.1", L"5.1"}) {
+        SCOPED_TRACE(CString(pszVersion).ToUtf8());
+        m_app.m_strOSVersion = pszVersion;
+        m_app.m_arrNeedInstall.RemoveAll();
+        m_app.m_arrNeedInstall.Add(Item(L"First", 10 * kMB));
+        m_app.m_arrNeedInstall.Add(Item(L"Second", 5 * kMB));
+        m_app.m_arrNeedInstall.Add(Item(L"Third", 1 * kMB));
+        CTestUpdaterDlg& dlg = NewDialog();
+        RunDialog(dlg, [&](HWND hDlg) {
+            ASSERT_NE(nullptr, hDlg);
+            ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+            const CWnd wnd(hDlg);
+            const auto Shows = [&](const wchar_t* pszCount, const wchar_t* pszTotal) {
+                return WaitFor([&] {
+                    return wnd.GetDlgItemText(IDC_UPDATE_COUNT) == pszCount &&
+                           wnd.GetDlgItemText(IDC_UPDATE_TOTAL_SIZE) == pszTotal;
+                });
+            };
+            SelectRow(hDlg, 1);
+            PressKey(hDlg, VK_SPACE);
+            EXPECT_TRUE(Shows(L"2", L"11 MB"));
+            EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({true, false, true}); }));
+            PressKey(hDlg, VK_SPACE);
+            EXPECT_TRUE(Shows(L"3", L"16 MB"));
+            EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({true, true, true}); }));
+
+            if (m_app.m_strOSVersion != L"5.1") return;
+            const auto Details = [&](const wchar_t* pszTitle) {
+                return WaitFor([&] {
+                    return wnd.GetDlgItemText(IDC_UPDATE_DETAILS) == CString(pszTitle) + L" details.\r\nSecond line.";
+                });
+            };
+            PressKey(hDlg, VK_DOWN);
+            EXPECT_TRUE(Details(L"Third"));
+            PressKey(hDlg, VK_UP);
+            EXPECT_TRUE(Details(L"Second"));
+            PressKey(hDlg, VK_UP);
+            EXPECT_TRUE(Details(L"First"));
+        });
+    }
+}
+
+// In the Arabic user interface a title that starts with a digit is put between a left-to-right
+// and a right-to-left mark, in the list and in the item the later dialogs are handed; other
+// titles stay as they are. (Run with an Arabic locale as ArabicLocale.UpdaterDlg.)
+TEST_F(UpdaterDlgTest, ArabicMarksAroundTitlesThatStartWithADigit) {
+    if (GetUILanguageId() != 1025) GTEST_SKIP() << "needs the Arabic user interface";
+    m_app.m_arrNeedInstall.Add(Item(L"2026 Edition", 1 * kMB));
+    m_app.m_arrNeedInstall.Add(Item(L"Scanner Driver", 1 * kMB));
+    CTestUpdaterDlg& dlg = NewDialog();
+    RunDialog(dlg, [&](HWND hDlg) {
+        ASSERT_NE(nullptr, hDlg);
+        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        EXPECT_EQ(CString(L"\u200E2026 Edition\u200F"), CellText(hDlg, 0, 1));
+        EXPECT_EQ(CString(L"Scanner Driver"), CellText(hDlg, 1, 1));
+    });
+    EXPECT_EQ(CString(L"\u200E2026 Edition\u200F"), m_app.m_arrNeedInstall[0].m_strTitle);
+    EXPECT_EQ(CString(L"Scanner Driver"), m_app.m_arrNeedInstall[1].m_strTitle);
+    ASSERT_EQ(2, dlg.m_arrDownloadList.GetSize());
+    EXPECT_EQ(CString(L"\u200E2026 Edition\u200F"), dlg.m_arrDownloadList[0].m_strTitle);
+}
+
 TEST_F(UpdaterDlgTest, ItemsWithAStatusAndEveryItemUnderTheSetupManagerKeepTheirMark) {
     for (const int bSetupManager : {0, 1}) {
         SCOPED_TRACE(bSetupManager);
