@@ -9,7 +9,9 @@
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
+#include "tests/common/RunDriver.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/ui/UpdaterDlgDriver.h"
 #include "ui/LicenseDlg.h"
 #include "ui/VelorixUpdaterDlg.h"
@@ -543,3 +545,48 @@ TEST_F(UpdaterDlgTest, UnderTheSetupManagerARefusalEndsTheRun) {
     EXPECT_EQ(0, dlg.m_nResult);
     EXPECT_EQ(0, dlg.m_nBridgeCalls);
 }
+
+// Back from the licence to the list, another selection, Install again: the bridge made the
+// first time serves again, and the licence dialog works on the new download list and fetches
+// its licence again.
+TEST_F(UpdaterDlgTest, BackFromTheLicenceAndInstallAgainKeepsTheBridgeAndRebuildsTheList) {
+    CHttpFixtureServer server;
+    ASSERT_TRUE(server.Start());
+    HttpRoute licence;
+    licence.m_strBody = "{\\rtf1\\ansi Licence terms.\\par}";
+    server.SetRoute("GET", "/eula.rtf", licence);
+    m_app.m_strLicense = server.Url("/eula.rtf").c_str();
+    m_app.m_arrNeedInstall.Add(Item(L"One", 1 * kMB));
+    m_app.m_arrNeedInstall.Add(Item(L"Two", 2 * kMB));
+    CTestUpdaterDlg& dlg = NewDialog();
+    dlg.m_hrBridge = S_OK;
+    int nListSizeFirst = -1;
+    RunDialog(dlg, [&](HWND hDlg) {
+        ASSERT_NE(nullptr, hDlg);
+        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        const auto LicenceShown = [&] {
+            return WaitFor(
+                [&] {
+                    return dlg.m_pLicenseDlg && dlg.m_pLicenseDlg->GetSafeHwnd() &&
+                           LicencePageShown(dlg.m_pLicenseDlg->GetSafeHwnd());
+                },
+                10000);
+        };
+        PressButton(hDlg, IDOK);
+        ASSERT_TRUE(LicenceShown());
+        nListSizeFirst = dlg.m_arrDownloadList.GetSize();
+        PressButton(dlg.m_pLicenseDlg->GetSafeHwnd(), IDC_LICENSE_BACK);
+        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+
+        ClickCheckBox(hDlg, 1);
+        ASSERT_TRUE(WaitFor([hDlg] { return CWnd(hDlg).GetDlgItemText(IDC_UPDATE_COUNT) == L"1"; }));
+        PressButton(hDlg, IDOK);
+        ASSERT_TRUE(LicenceShown());
+    });
+    EXPECT_EQ(1, dlg.m_nBridgeCalls);
+    EXPECT_EQ(2, nListSizeFirst);
+    ASSERT_EQ(1, dlg.m_arrDownloadList.GetSize());
+    EXPECT_EQ(CString(L"One"), dlg.m_arrDownloadList[0].m_strTitle);
+    EXPECT_EQ(2u, server.GetRequestCount());
+}
+
