@@ -53,8 +53,9 @@ HWND FocusOnceShown(HWND hDlg) {
     return nullptr;
 }
 
-// A visible dialog of the run other than hOther, looked for until one shows.
-void WaitUntilFound(const ProgramRun& run, HWND hOther, HWND& hFound) {
+// A visible dialog of the run other than hOther, looked for until one shows; null when none came.
+HWND WaitForOtherDialog(const ProgramRun& run, HWND hOther) {
+    HWND hFound = nullptr;
     for (int i = 0; i < 200 && !hFound; ++i) {
         for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd && !hFound;
              hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
@@ -64,6 +65,7 @@ void WaitUntilFound(const ProgramRun& run, HWND hOther, HWND& hFound) {
         }
         if (!hFound) Sleep(50);
     }
+    return hFound;
 }
 
 // Wine tells Dralvex.exe, and only it, that it runs on the version named (AppDefaults), for
@@ -230,16 +232,7 @@ TEST(RunSequence, WithoutScannersTheRunEndsWhenTheSerialNumberDialogIsCancelled)
     ASSERT_NE(nullptr, hSerial);
     PressButton(hSerial, IDCANCEL);
     // The question is the other dialog of the process.
-    HWND hQuestion = nullptr;
-    for (int i = 0; i < 200 && !hQuestion; ++i) {
-        Sleep(50);
-        for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd;
-             hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
-            DWORD dwPid = 0;
-            GetWindowThreadProcessId(hWnd, &dwPid);
-            if (hWnd != hSerial && dwPid == run.ProcessId() && IsWindowVisible(hWnd)) hQuestion = hWnd;
-        }
-    }
+    const HWND hQuestion = WaitForOtherDialog(run, hSerial);
     ASSERT_NE(nullptr, hQuestion);
     EXPECT_TRUE(ReadDialog(hQuestion).Contains(L"Do you want to cancel the software installation?"));
     PressButton(hQuestion, IDYES);
@@ -277,8 +270,7 @@ TEST(RunSequence, OnWindowsXpTheDialogsUseTahoma) {
         EXPECT_STREQ(c.pszFace, FontFace(GetDlgItem(hSerial, 4004)));
         // Cancel, and Yes to the question over the serial-number dialog: the run ends.
         PressButton(hSerial, IDCANCEL);
-        HWND hQuestion = nullptr;
-        WaitUntilFound(run, hSerial, hQuestion);
+        const HWND hQuestion = WaitForOtherDialog(run, hSerial);
         ASSERT_NE(nullptr, hQuestion);
         EXPECT_TRUE(ReadDialog(hQuestion).Contains(L"Do you want to cancel the software installation?"));
         PressButton(hQuestion, IDYES);
