@@ -90,3 +90,11 @@ DialogTexts AnswerDialog(HWND hDlg, int nButtonId) {
     WaitUntil([hDlg] { return !IsWindow(hDlg); });
     return texts;
 }
+
+bool HasTaskbarButton(HWND hWnd) {
+    const auto Icon = [hWnd](WPARAM nSize) {
+        DWORD_PTR nIcon = 0;
+        return SendMessageTimeoutW(hWnd, WM_GETICON, nSize, 0, SMTO_ABORTIFHUNG, 5000, &nIcon) && nIcon != 0;
+    };
+    return (GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW) && Icon(ICON_BIG) && Icon(ICON_SMALL);
+}
