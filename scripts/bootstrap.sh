@@ -23,7 +23,7 @@ command -v msibuild >/dev/null || need+=(msitools)
 [ -x /usr/sbin/nginx ] || need+=(nginx)
 command -v curl >/dev/null || need+=(curl)
 
-# The disk-space tests format a small ext2 image (tests/ui/small-drives.sh).
+# The disk-space tests format a small ext2 image (tests/fixtures/small-drives.sh).
 [ -x /usr/sbin/mkfs.ext2 ] || command -v mkfs.ext2 >/dev/null || need+=(e2fsprogs)
 # The message-box tests run once more under an Arabic system locale, which Wine takes from LANG.
 [ -x /usr/sbin/locale-gen ] || need+=(locales)
