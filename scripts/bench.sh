@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program (build/bin/bench_*.exe) under Wine; each prints "<name>: <value>" lines.
+# bench_log: WriteLog against plain appends (log_line_cost_vs_append); bench_update_check: the update
+# check of a 1,000-item catalogue against its GETs alone (update_check_ms_per_item,
+# update_check_vs_requests), with the extension step's time split per item.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
