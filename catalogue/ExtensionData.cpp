@@ -7,7 +7,11 @@
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
 #include "transfer/HttpDownload.h"
+#include "transfer/SharedSession.h"
 #include "ui/GetFileListDlg.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -15,14 +19,18 @@ const wchar_t kSource[] = L"VelorixUpdater";
 const wchar_t kPrefix[] = L"Error:CVelorixUpdaterApp::SetExtensionData ";
 constexpr int kMaxSetupCommands = 8;
 
+// The files this extension step has saved, by URL: items often share a check library or a
+// settings file, and one request for each is enough.
+using FetchedFiles = std::map<std::wstring, CString>;
+
 // How the work on one item ended.
 enum class ItemOutcome { Done, Failed, Stopped };
 
 // The extension settings of one item, read into a copy of it.
 class CExtensionReader {
 public:
-    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item)
-        : m_app(app), m_pProgress(pProgress), m_item(item) {}
+    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item, FetchedFiles& fetched)
+        : m_app(app), m_pProgress(pProgress), m_item(item), m_fetched(fetched) {}
 
     ItemOutcome Read() {
         if (Stop()) return ItemOutcome::Stopped;
@@ -62,10 +70,20 @@ private:
     }
 
     BOOL Download(const CString& strUrl, CString& strLocalPath, const wchar_t* pszFailure) {
+        const std::wstring url(strUrl.GetString());
+        if (const auto it = m_fetched.find(url); it != m_fetched.end() && FileExists(it->second)) {
+            strLocalPath = it->second;
+            return TRUE;
+        }
         const HWND hParent = m_pProgress ? m_pProgress->m_hDlg : nullptr;
         const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl, -1,
                                                         hParent, nullptr, CString());
-        if (nResult == DL_OK) return TRUE;
+        if (nResult == DL_OK) {
+            // A file of another URL saved under the same name is gone now.
+            std::erase_if(m_fetched, [&](const auto& entry) { return entry.second.CompareNoCase(strLocalPath) == 0; });
+            m_fetched[url] = strLocalPath;
+            return TRUE;
+        }
         m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE || nResult == DL_ERR_REFUSED;
         Fail(pszFailure);
         return FALSE;
@@ -139,6 +157,7 @@ private:
     CVelorixUpdaterApp& m_app;
     CGetFileListDlg* m_pProgress;
     CUpdateInfo& m_item;
+    FetchedFiles& m_fetched;
     bool m_bConnectionFailure = false;
 };
 
@@ -146,10 +165,13 @@ private:
 
 int CVelorixUpdaterApp::SetExtensionData(CGetFileListDlg* pProgressThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::SetExtensionData");
+    // One session for all the step's requests.
+    const CSharedSession session;
+    FetchedFiles fetched;
     for (int i = 0; i < m_arrNewSoftInfo.GetSize(); ++i) {
         CUpdateInfo item = m_arrNewSoftInfo[i];
         if (item.m_nStatus == STATUSFLAG_DIFFERENCE) continue;
-        CExtensionReader reader(*this, pProgressThread, item);
+        CExtensionReader reader(*this, pProgressThread, item, fetched);
         const ItemOutcome outcome = reader.Read();
         if (outcome == ItemOutcome::Stopped) break;
         if (outcome == ItemOutcome::Failed) {

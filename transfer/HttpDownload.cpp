@@ -13,16 +13,18 @@
 #include "transfer/ProxyPrompt.h"
 #include "transfer/ReceiveBound.h"
 #include "transfer/SaveFileName.h"
+#include "transfer/SharedSession.h"
 #include "transfer/TransferText.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 const wchar_t kSource[] = L"HttpDownload";
-const wchar_t kAgent[] = L"CHttpSessionDownloadFile";
 const wchar_t kPostHeader[] = L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8";
 const wchar_t kCatalogueFile[] = L"AutoUpdateList.xml";
 const wchar_t kCountFile[] = L"DownloadCount.xml";
@@ -34,7 +36,9 @@ constexpr DWORD kIgnoreCertErrors =
     SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
 constexpr DWORD kIgnoreCertErrorsOnResend =
     kIgnoreCertErrors | SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_WRONG_USAGE;
-constexpr UINT kReadBlock = 1024;
+// Each read of a response costs a round through WinINet whatever its size: large reads keep
+// the small files of the update check from paying it once a kilobyte.
+constexpr UINT kReadBlock = 64 * 1024;
 // A save folder and file name of this many characters or more are refused.
 constexpr int kSavePathLimit = 257;
 
@@ -105,9 +109,11 @@ private:
 };
 
 // The objects of one exchange; the request closes before its connection, the connection
-// before the session.
+// before the session. The session is the thread's shared one when there is one.
 struct CExchange {
-    CInternetSession session{kAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG};
+    std::optional<CInternetSession> ownSession;
+    CInternetSession& session = CSharedSession::Current() ? *CSharedSession::Current()
+                                                           : ownSession.emplace(kTransferAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG);
     std::unique_ptr<CHttpConnection> pConnection;
     std::unique_ptr<CHttpFile> pFile;
     CStdioFile saveFile;
@@ -227,9 +233,9 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         DWORD dwAnnounced = 0;
         const bool bAnnounced = exchange.pFile->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, dwAnnounced) != FALSE;
         ULONGLONG nReceived = 0;
-        char buffer[kReadBlock];
-        while (const UINT nRead = exchange.pFile->Read(buffer, kReadBlock)) {
-            exchange.saveFile.Write(buffer, nRead);
+        std::vector<char> buffer(kReadBlock);
+        while (const UINT nRead = exchange.pFile->Read(buffer.data(), kReadBlock)) {
+            exchange.saveFile.Write(buffer.data(), nRead);
             nReceived += nRead;
         }
         // A connection that closes early ends the body like a complete one.
