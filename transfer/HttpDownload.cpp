@@ -111,10 +111,12 @@ private:
 // The objects of one exchange; the request closes before its connection, the connection
 // before the session. The session is the thread's shared one when there is one.
 struct CExchange {
+    CSharedSession* pShared = CSharedSession::Current();
     std::optional<CInternetSession> ownSession;
-    CInternetSession& session = CSharedSession::Current() ? *CSharedSession::Current()
-                                                           : ownSession.emplace(kTransferAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG);
-    std::unique_ptr<CHttpConnection> pConnection;
+    CInternetSession& session =
+        pShared ? pShared->Session() : ownSession.emplace(kTransferAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+    std::unique_ptr<CHttpConnection> pOwnConnection;
+    CHttpConnection* pConnection = nullptr;
     std::unique_ptr<CHttpFile> pFile;
     CStdioFile saveFile;
     CString strSavePath;
@@ -160,7 +162,12 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         const auto timeouts = GetTimeoutOptions(app.m_nConnectTimeout, app.m_nSendTimeout, app.m_nReceiveTimeout);
         for (const auto& [dwOption, dwMs] : timeouts) exchange.session.SetOption(dwOption, dwMs);
 
-        exchange.pConnection = exchange.session.GetHttpConnection(strServer, nPort);
+        if (exchange.pShared) {
+            exchange.pConnection = &exchange.pShared->Connection(strServer, nPort);
+        } else {
+            exchange.pOwnConnection = exchange.session.GetHttpConnection(strServer, nPort);
+            exchange.pConnection = exchange.pOwnConnection.get();
+        }
         exchange.pFile = exchange.pConnection->OpenRequest(nKind == DLKIND_FILE ? L"GET" : L"POST", strObject, nullptr,
                                                            1, nullptr, nullptr, dwFlags);
         // Not every WinINet passes the session's time-outs on to its requests (Wine does not).

@@ -17,6 +17,12 @@ CSharedSession::~CSharedSession() {
     t_pCurrent = m_pOuter;
 }
 
-CInternetSession* CSharedSession::Current() {
-    return t_pCurrent ? &t_pCurrent->m_session : nullptr;
+CSharedSession* CSharedSession::Current() {
+    return t_pCurrent;
+}
+
+CHttpConnection& CSharedSession::Connection(const CString& strServer, INTERNET_PORT nPort) {
+    std::unique_ptr<CHttpConnection>& pConnection = m_connections[{std::wstring(strServer.GetString()), nPort}];
+    if (!pConnection) pConnection = m_session.GetHttpConnection(strServer, nPort);
+    return *pConnection;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -194,6 +195,41 @@ TEST_F(ExtensionTest, FailuresMarkTheItem) {
     EXPECT_EQ(STATUSFLAG_NONE, last.m_nStatus);
     EXPECT_EQ(0, last.m_nForceReboot);
     EXPECT_EQ(1, m_app.m_bItemError);
+}
+
+// Items that share a check library or its settings file cause one request for it; a URL whose
+// file another URL's file of the same name replaced meanwhile is fetched again.
+TEST_F(ExtensionTest, EachFileIsFetchedOncePerCheck) {
+    HttpRoute other;
+    other.m_strBody = "MZ other";
+    m_server.SetRoute("GET", "/other/check.dll", other);
+    const std::string strIni = "CheckDllIni=" + Url("/chk/check.cfg") + "\r\n";
+    const std::string strSetup = "SetupCmd01=a\r\nSetupParam01=b\r\n";
+    AddItem("FIRST", strIni + Settings(strSetup));
+    AddItem("SECOND", strIni + Settings(strSetup));
+    AddItem("OTHER", "CheckDll=" + Url("/other/check.dll") + "\r\nShortName=Tool\r\nSilentMode=1\r\nAutoPlay=0\r\n" +
+                         strSetup);
+    AddItem("THIRD", Settings(strSetup));
+    m_app.SetExtensionData(nullptr);
+
+    for (const CUpdateInfo& item : m_app.m_arrNewSoftInfo) {
+        SCOPED_TRACE(item.m_strID.ToUtf8());
+        EXPECT_EQ(STATUSFLAG_NONE, item.m_nStatus);
+        EXPECT_STREQ(m_app.m_strSavePath + L"check.dll", item.m_strCheckDll);
+    }
+    EXPECT_EQ(1u, Requests("/chk/check.cfg"));
+    EXPECT_EQ(2u, Requests("/chk/check.dll"));
+    EXPECT_EQ(1u, Requests("/other/check.dll"));
+    EXPECT_EQ(1u, Requests("/iss/FIRST.ini"));
+    EXPECT_EQ(1u, Requests("/iss/SECOND.ini"));
+    // The library on disk is the one the last item asked for.
+    std::string strSaved(16, '\0');
+    FILE* pFile = _wfopen(m_app.m_strSavePath + L"check.dll", L"rb");
+    ASSERT_TRUE(pFile);
+    strSaved.resize(fread(strSaved.data(), 1, strSaved.size(), pFile));
+    fclose(pFile);
+    EXPECT_EQ(0u, strSaved.find("MZ")) << "saved: " << strSaved;
+    EXPECT_EQ(std::string::npos, strSaved.find("other"));
 }
 
 TEST_F(ExtensionTest, PlaceholdersAreLeftAlone) {
