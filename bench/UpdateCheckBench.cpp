@@ -2,7 +2,7 @@
 // with its extension settings file, a check library and the library's settings file. The
 // update check runs from the catalogue request to the sorted install list (the steps of
 // NewSoftCheck, timed one by one), against a plain WinINet loop that makes the same 3,000
-// GETs on one connection and writes the same files (the floor). The extension step's time
+// GETs on one connection and writes the same files (the floor, run before and after). The extension step's time
 // per item is split into what the requests cost (set-up, transfer, file writes, from the
 // floor), the log lines it wrote, the reading of the settings files, and the rest.
 //   bench_update_check.exe [--items <n>]
@@ -301,8 +301,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> paths;
     for (int i = 0; i < nItems; ++i)
         for (const std::string& strPath : catalogue.Paths(i)) paths.push_back(strPath);
-    const FloorTimes floor = PlainLoop(server.GetPort(), paths, strFloor);
-    if (!floor.bOk) {
+    // The plain loop runs before and after the update check, and the two are averaged: the
+    // machine's load changes over minutes, and this meets both sides alike.
+    const FloorTimes floorBefore = PlainLoop(server.GetPort(), paths, strFloor);
+    if (!floorBefore.bOk) {
         std::fprintf(stderr, "bench_update_check: the plain loop failed\n");
         return 1;
     }
@@ -340,6 +342,16 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
+    const FloorTimes floorAfter = PlainLoop(server.GetPort(), paths, strFloor);
+    if (!floorAfter.bOk) {
+        std::fprintf(stderr, "bench_update_check: the plain loop failed\n");
+        return 1;
+    }
+    FloorTimes floor;
+    floor.dSetup = (floorBefore.dSetup + floorAfter.dSetup) / 2;
+    floor.dTransfer = (floorBefore.dTransfer + floorAfter.dTransfer) / 2;
+    floor.dFiles = (floorBefore.dFiles + floorAfter.dFiles) / 2;
+
     const double dCatalogue = t1 - t0, dParse = t2 - t1, dExtension = t3 - t2, dProbe = t4 - t3b;
     const double dTotal = dCatalogue + dParse + dExtension + dProbe;
     const double dLogLine = LogLineCost();
@@ -353,7 +365,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("update_check_requests: %zu\n", nRequests);
     std::printf("update_check_log_lines: %zu\n", nLines);
     std::printf("update_check_total_s: %.2f\n", dTotal);
-    std::printf("update_check_requests_alone_s: %.2f\n", floor.Total());
+    std::printf("update_check_requests_alone_s: %.2f (before %.2f, after %.2f)\n", floor.Total(), floorBefore.Total(),
+                floorAfter.Total());
     std::printf("update_check_catalogue_ms: %.1f\n", dCatalogue * 1000);
     std::printf("update_check_parse_ms: %.1f\n", dParse * 1000);
     std::printf("update_check_extension_ms: %.1f\n", dExtension * 1000);
