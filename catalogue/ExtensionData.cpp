@@ -5,6 +5,7 @@
 #include "app/StopQuestion.h"
 #include "app/Trace.h"
 #include "app/VelorixUpdater.h"
+#include "fw/Sha256.h"
 #include "resources/resource.h"
 #include "transfer/HttpDownload.h"
 #include "ui/GetFileListDlg.h"
@@ -21,8 +22,8 @@ enum class ItemOutcome { Done, Failed, Stopped };
 // The extension settings of one item, read into a copy of it.
 class CExtensionReader {
 public:
-    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item)
-        : m_app(app), m_pProgress(pProgress), m_item(item) {}
+    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item, int nNumber)
+        : m_app(app), m_pProgress(pProgress), m_item(item), m_nNumber(nNumber) {}
 
     ItemOutcome Read() {
         if (Stop()) return ItemOutcome::Stopped;
@@ -32,12 +33,14 @@ public:
         if (Stop()) return ItemOutcome::Stopped;
         const CString strCheckDll = Text(L"CheckDll");
         if (strCheckDll.IsEmpty()) return Fail(L"CheckDll is empty.");
-        if (!Download(strCheckDll, m_item.m_strCheckDll, L"CheckDll download failed.")) return ItemOutcome::Failed;
+        if (!ReadCheckDllSha256()) return ItemOutcome::Failed;
+        if (!Download(strCheckDll, m_item.m_strCheckDll, L"CheckDll download failed.", m_nNumber)) return ItemOutcome::Failed;
+        if (!CheckDllMatches()) return ItemOutcome::Failed;
 
         if (Stop()) return ItemOutcome::Stopped;
         const CString strCheckDllIni = Text(L"CheckDllIni");
         CString strCheckDllIniPath;
-        if (!strCheckDllIni.IsEmpty() && !Download(strCheckDllIni, strCheckDllIniPath, L"CheckDll download failed."))
+        if (!strCheckDllIni.IsEmpty() && !Download(strCheckDllIni, strCheckDllIniPath, L"CheckDll download failed.", m_nNumber))
             return ItemOutcome::Failed;
 
         if (Stop()) return ItemOutcome::Stopped;
@@ -50,7 +53,10 @@ public:
 
     // The description of the failure: the connection message when a download failed for
     // the connection or the local file, else the internal-error message.
-    UINT FailureDescription() const { return m_bConnectionFailure ? IDS_MSG_CONNECT_RETRY : IDS_DESC_INTERNAL_ERROR; }
+    UINT FailureDescription() const {
+        if (m_nRejection != 0) return m_nRejection;
+        return m_bConnectionFailure ? IDS_MSG_CONNECT_RETRY : IDS_DESC_INTERNAL_ERROR;
+    }
 
 private:
     BOOL Stop() { return AskStopUpdateCheck(&m_app, m_pProgress); }
@@ -61,10 +67,44 @@ private:
         return ItemOutcome::Failed;
     }
 
-    BOOL Download(const CString& strUrl, CString& strLocalPath, const wchar_t* pszFailure) {
+    // CheckDllSha256: absent, or 64 hexadecimal digits; anything else fails the item.
+    BOOL ReadCheckDllSha256() {
+        const CString strText = Text(L"CheckDllSha256");
+        if (strText.IsEmpty()) return TRUE;
+        if (CSha256::ParseText(strText, m_item.m_strCheckDllSha256)) return TRUE;
+        m_nRejection = IDS_DESC_BAD_CHECKSUM;
+        Fail(L"CheckDllSha256 is not 64 hexadecimal digits.");
+        return FALSE;
+    }
+
+    // The downloaded check library is the one the settings name, when they give its SHA-256;
+    // one that is not is deleted, never loaded.
+    BOOL CheckDllMatches() {
+        if (m_item.m_strCheckDllSha256.IsEmpty()) return TRUE;
+        const CString strDigest = CSha256::OfFile(m_item.m_strCheckDll);
+        if (strDigest == m_item.m_strCheckDllSha256) {
+            WriteLog(L"", kSource, __LINE__,
+                     L"Info :CVelorixUpdaterApp::SetExtensionData The SHA-256 of CheckDll matches.The ItemID is " +
+                         m_item.m_strID,
+                     LOG_LEVEL_TRACE, -1);
+            return TRUE;
+        }
+        WriteLog(L"", kSource, __LINE__,
+                 kPrefix + CString(L"The SHA-256 of CheckDll is [") + strDigest + L"], the settings give [" +
+                     m_item.m_strCheckDllSha256 + L"].The ItemID is " + m_item.m_strID,
+                 LOG_LEVEL_ERROR, -1);
+        DeleteFileW(m_item.m_strCheckDll);
+        m_item.m_strCheckDll.Empty();
+        m_nRejection = IDS_DESC_CHECKDLL_REJECTED;
+        return FALSE;
+    }
+
+    // Saved under a name numbered with the item's place in the catalogue: two items whose check
+    // libraries have the same file name must not overwrite each other before they are probed.
+    BOOL Download(const CString& strUrl, CString& strLocalPath, const wchar_t* pszFailure, int nNumber = -1) {
         const HWND hParent = m_pProgress ? m_pProgress->m_hDlg : nullptr;
-        const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl, -1,
-                                                        hParent, nullptr, CString());
+        const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl,
+                                                        nNumber, hParent, nullptr, CString());
         if (nResult == DL_OK) return TRUE;
         m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE || nResult == DL_ERR_REFUSED;
         Fail(pszFailure);
@@ -139,7 +179,9 @@ private:
     CVelorixUpdaterApp& m_app;
     CGetFileListDlg* m_pProgress;
     CUpdateInfo& m_item;
+    int m_nNumber;
     bool m_bConnectionFailure = false;
+    UINT m_nRejection = 0;  // the description of a check library refused for its checksum
 };
 
 }  // namespace
@@ -149,7 +191,7 @@ int CVelorixUpdaterApp::SetExtensionData(CGetFileListDlg* pProgressThread) {
     for (int i = 0; i < m_arrNewSoftInfo.GetSize(); ++i) {
         CUpdateInfo item = m_arrNewSoftInfo[i];
         if (item.m_nStatus == STATUSFLAG_DIFFERENCE) continue;
-        CExtensionReader reader(*this, pProgressThread, item);
+        CExtensionReader reader(*this, pProgressThread, item, i);
         const ItemOutcome outcome = reader.Read();
         if (outcome == ItemOutcome::Stopped) break;
         if (outcome == ItemOutcome::Failed) {

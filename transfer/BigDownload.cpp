@@ -84,7 +84,7 @@ CString FolderOf(const CString& strPath) {
 }  // namespace
 
 int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
-                                   LONGLONG& nTotalSize, CDownloadDlg* pDlg) {
+                                   LONGLONG& nTotalSize, CDownloadDlg* pDlg, CSha256* pDigest) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadBigFile");
     CModuleExchange exchange(L"CHttpSessionDownloadBigFile");
     DLV_LOG(kSource, LOG_LEVEL_TRACE,
@@ -198,6 +198,12 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile:open file success.");
 
         if (bResumed) saveFile.Seek(nKept, CFile::begin);
+        if (pDigest) {
+            // The kept part is read once, so that the digest covers what is on disk, not what
+            // an earlier run believed it wrote.
+            pDigest->Reset();
+            if (nKept > 0) pDigest->UpdateFromFile(strPath, static_cast<ULONGLONG>(nKept));
+        }
 
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
@@ -210,6 +216,7 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
                 return DL_OK;
             }
             saveFile.Write(buffer.data(), nRead);
+            if (pDigest) pDigest->Update(buffer.data(), nRead);
             nWritten += nRead;
             progress.BlockWritten(nWritten, nWritten == static_cast<ULONGLONG>(nTotalSize));
         }

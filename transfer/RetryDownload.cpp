@@ -42,7 +42,7 @@ bool AppendBlock(HANDLE hFile, const char* pData, DWORD dwCount) {
 }  // namespace
 
 int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CString& strPath, const CString& strUrl,
-                                    CDownloadDlg* pDlg) {
+                                    CDownloadDlg* pDlg, CSha256* pDigest) {
     // The two path lines below are this operation's start lines; the end line is written on every way out.
     const struct CEndLine {
         ~CEndLine() { DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CHttpDownLoad::RetryDownBigFile"); }
@@ -61,7 +61,8 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
             return nResult;
         CHttpFile& request = *exchange.pFile;
 
-        hFile.Reset(CreateFileW(strPath, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        hFile.Reset(CreateFileW(strPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
         LARGE_INTEGER liSize{};
         if (!hFile || !GetFileSizeEx(hFile.Get(), &liSize)) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR,
@@ -70,6 +71,11 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
             return DL_ERR_FILE;
         }
         ULONGLONG nFileSize = static_cast<ULONGLONG>(liSize.QuadPart);
+        if (pDigest) {
+            // The saved part is read once; the rest is hashed as it is written.
+            pDigest->Reset();
+            pDigest->UpdateFromHandle(hFile.Get(), nFileSize);
+        }
 
         CString strHeaders;
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeaders)) return DL_ERR_CONNECT;
@@ -116,6 +122,7 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
                 return DL_ERR_FILE;
             }
             nFileSize = 0;
+            if (pDigest) pDigest->Reset();
         }
 
         const CString strFolder = FolderOf(strPath);
@@ -148,6 +155,7 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
                             LastErrorText());
                 return DL_ERR_FILE;
             }
+            if (pDigest) pDigest->Update(buffer.data(), nRead);
             nFileSize += nRead;
             progress.BlockWritten(nFileSize, nFileSize == nExpected);
             if (nFileSize == nExpected) {
