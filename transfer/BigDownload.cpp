@@ -3,6 +3,7 @@
 #include "app/Trace.h"
 #include "fw/StdioFile.h"
 #include "transfer/AccessRefusal.h"
+#include "transfer/BasicCredential.h"
 #include "transfer/ModuleTransfer.h"
 #include "transfer/PacedRead.h"
 #include "transfer/ProxyCredential.h"
@@ -108,7 +109,8 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeader)) return DL_ERR_CONNECT;
         if (!strHeader.IsEmpty()) {
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
-                    L"Info :CHttpDownLoad::DownloadBigFile: request data heade is [" + strHeader + L"]");
+                    L"Info :CHttpDownLoad::DownloadBigFile: request data heade is [" + LoggedAuthorizationHeader() +
+                        L"]");
             if (!request.AddRequestHeaders(strHeader, HTTP_ADDREQ_FLAG_ADD_IF_NEW)) {
                 DLV_LOG(kSource, LOG_LEVEL_ERROR,
                         L"Error:CHttpDownLoad::DownloadBigFile:open request success,AddRequestHeaders failed.");

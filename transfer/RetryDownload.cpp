@@ -3,6 +3,7 @@
 #include "app/Trace.h"
 #include "fw/Handle.h"
 #include "transfer/AccessRefusal.h"
+#include "transfer/BasicCredential.h"
 #include "transfer/ModuleTransfer.h"
 #include "transfer/PacedRead.h"
 #include "transfer/ResumeRecord.h"
@@ -81,7 +82,8 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeaders)) return DL_ERR_CONNECT;
         if (!strHeaders.IsEmpty()) {
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
-                    L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [" + strHeaders + L"]");
+                    L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [" + LoggedAuthorizationHeader() +
+                        L"]");
             strHeaders += L"\r\n";
         }
         strHeaders += L"Range: bytes=" + Decimal(nFileSize) + L"-";
