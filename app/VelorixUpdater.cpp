@@ -5,6 +5,7 @@
 #include "app/WindowMessages.h"
 #include "app/WindowOrder.h"
 #include "app/support/VrxCommon.h"
+#include "fw/LibrarySearch.h"
 #include "fw/ResourceHandle.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
@@ -74,7 +75,14 @@ CVelorixUpdaterApp::CVelorixUpdaterApp() {
 CVelorixUpdaterApp::~CVelorixUpdaterApp() = default;
 
 BOOL CVelorixUpdaterApp::InitInstance() {
+    // Before anything else is loaded: the program runs elevated, so no library may come from
+    // the current folder.
+    const bool bSearchRestricted = RestrictLibrarySearch();
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::InitInstance");
+    if (!bSearchRestricted)
+        DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                L"Warning:CVelorixUpdaterApp::InitInstance:The library search could not be restricted; the current "
+                L"folder is left out of it.");
     ParseCommandLine(m_lpCmdLine);
     if (!Initialize()) return FALSE;
     if (!CheckMutex()) return FALSE;
