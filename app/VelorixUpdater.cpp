@@ -219,6 +219,7 @@ void CVelorixUpdaterApp::ReadSettings() {
         {L"WebServer", L"SendTimeout", &m_nSendTimeout, -1},
         {L"WebServer", L"ReceiveTimeout", &m_nReceiveTimeout, -1},
         {L"WebServer", L"IgnoreCertErrors", &m_bIgnoreCertErrors, 0},
+        {L"WebServer", L"RequireSignature", &m_bRequireSignature, 0},
     };
     for (const Setting& setting : settings) {
         const int nValue = ReadIniInt(setting.pszSection, setting.pszKey, m_strIniPath, -1);
@@ -226,6 +227,7 @@ void CVelorixUpdaterApp::ReadSettings() {
     }
     // Only an explicit 1 turns certificate checks off.
     m_bIgnoreCertErrors = m_bIgnoreCertErrors == 1 ? 1 : 0;
+    m_bRequireSignature = m_bRequireSignature == 1 ? 1 : 0;
 }
 
 BOOL CVelorixUpdaterApp::CreateSavePath(const CString& strPath) {

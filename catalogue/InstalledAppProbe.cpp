@@ -8,6 +8,7 @@
 #include "catalogue/ContainedCall.h"
 #include "fw/Handle.h"
 #include "fw/LibrarySearch.h"
+#include "transfer/SignaturePolicy.h"
 
 #include <cstring>
 #include <memory>
@@ -78,6 +79,7 @@ BOOL CVelorixUpdaterApp::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     }
 
     LogText(__LINE__, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp CheckDll = " + strPath, LOG_LEVEL_TRACE);
+    if (!SignatureAllows(strPath, L"CVelorixUpdaterApp::ComfirmInstalledApp")) return FALSE;
     // Its imports are looked for beside it and in the system folder, never in the current folder.
     const CModule hLibrary(LoadLibraryBeside(strPath));
     CString strText;

@@ -7,6 +7,7 @@
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/PackageCheck.h"
+#include "transfer/SignaturePolicy.h"
 #include "ui/DownloadDlg.h"
 
 #include <memory>
@@ -78,8 +79,8 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
 // and SHA-256 when given). A file that is not is deleted and fetched once more from the start
 // (a server may have lied about its length once); when that one is not either, the item is
 // damaged. DL_OK when the item is complete and intact (and, after a first-attempt download,
-// acknowledged by the counting service), DL_CANCELLED, DL_ERR_DAMAGED, or the code the
-// thread gives up with.
+// acknowledged by the counting service), DL_CANCELLED, DL_ERR_DAMAGED, DL_ERR_UNSIGNED (the
+// settings require a trusted signature it lacks), or the code the thread gives up with.
 int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath) {
     std::unique_ptr<CSha256> pDigest;
     if (!item.m_strSha256.IsEmpty()) pDigest = std::make_unique<CSha256>();
@@ -89,6 +90,13 @@ int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& str
         if (r != DL_OK && r != kAnnouncedWrong) return r;
         if (r == DL_OK && CheckPackage(item, strPath, pDigest ? pDigest->FinishText() : CString()) ==
                               PackageCheck::Intact) {
+            // The file is the one published; whether its publisher signed it is another matter,
+            // and fetching it again would not change it.
+            if (!SignatureAllows(strPath, L"CHttpDownLoad::DownloadThread")) {
+                DiscardPackage(strPath);
+                strPath.Empty();
+                return DL_ERR_UNSIGNED;
+            }
             if (!bFirstAttempt) return DL_OK;
             return CHttpDownLoad::SendDownloadCountInfo(item.m_strShortName, item.m_strVersion, item.m_strModule)
                        ? DL_OK
