@@ -256,6 +256,7 @@ void CDownloadDlg::OnResult(int nCode, int nItem) {
             Collapse();
             PostCloseToMainDlg();
         }
+        DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CDownloadDlg::WindowProc");
         return;
     case DL_ERR_RETRY: {
         DLV_LOG(kSource, LOG_LEVEL_ERROR,
