@@ -22,6 +22,8 @@ command -v msibuild >/dev/null || need+=(msitools)
 # The download benchmark serves its module with nginx and measures curl against it.
 [ -x /usr/sbin/nginx ] || need+=(nginx)
 command -v curl >/dev/null || need+=(curl)
+# The signature tests sign their installer fixture with a test certificate.
+command -v osslsigncode >/dev/null || need+=(osslsigncode)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

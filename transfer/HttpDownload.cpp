@@ -157,7 +157,12 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
             LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:The sort of internet service is not http and https.");
             return DL_ERR_CONNECT;
         }
-        const DWORD dwFlags = dwService == AFX_INET_SERVICE_HTTPS ? kHttpsFlags : kHttpFlags;
+        // A post without the certificate checks trusts that one request, not the server: its
+        // connection must not be kept for the requests that follow (check libraries and packages
+        // are checked). It is opened without keep-alive and asks the server to close it.
+        const bool bUnchecked = nKind != DLKIND_FILE && app.m_bIgnoreCertErrors != 0;
+        DWORD dwFlags = dwService == AFX_INET_SERVICE_HTTPS ? kHttpsFlags : kHttpFlags;
+        if (bUnchecked) dwFlags &= ~static_cast<DWORD>(INTERNET_FLAG_KEEP_CONNECTION);
 
         const auto timeouts = GetTimeoutOptions(app.m_nConnectTimeout, app.m_nSendTimeout, app.m_nReceiveTimeout);
         for (const auto& [dwOption, dwMs] : timeouts) exchange.session.SetOption(dwOption, dwMs);
@@ -180,7 +185,10 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
 
         CDownloadRequest request(*exchange.pFile, nKind, strPost);
         if (nKind != DLKIND_FILE) {
-            if (app.m_bIgnoreCertErrors) AddSecurityFlags(*exchange.pFile, kIgnoreCertErrors);
+            if (bUnchecked) {
+                AddSecurityFlags(*exchange.pFile, kIgnoreCertErrors);
+                exchange.pFile->AddRequestHeaders(L"Connection: close", HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+            }
             LogInfo(__LINE__, CString(L"Info :CHttpDownLoad::DownloadFile: post to server data head is [") + kPostHeader + L"]");
             LogInfo(__LINE__, L"Info :CHttpDownLoad::DownloadFile: post to server data is [" + strPost + L"]");
         }
