@@ -5,6 +5,7 @@
 #include "app/WindowMessages.h"
 #include "app/WindowOrder.h"
 #include "app/support/VrxCommon.h"
+#include "fw/LibrarySearch.h"
 #include "fw/ResourceHandle.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
@@ -75,7 +76,14 @@ CVelorixUpdaterApp::CVelorixUpdaterApp() {
 CVelorixUpdaterApp::~CVelorixUpdaterApp() = default;
 
 BOOL CVelorixUpdaterApp::InitInstance() {
+    // Before anything else is loaded: the program runs elevated, so no library may come from
+    // the current folder.
+    const bool bSearchRestricted = RestrictLibrarySearch();
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::InitInstance");
+    if (!bSearchRestricted)
+        DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                L"Warning:CVelorixUpdaterApp::InitInstance:The library search could not be restricted; the current "
+                L"folder is left out of it.");
     ParseCommandLine(m_lpCmdLine);
     if (!Initialize()) return FALSE;
     if (!CheckMutex()) return FALSE;
@@ -218,6 +226,7 @@ void CVelorixUpdaterApp::ReadSettings() {
         {L"WebServer", L"SendTimeout", &m_nSendTimeout, -1},
         {L"WebServer", L"ReceiveTimeout", &m_nReceiveTimeout, -1},
         {L"WebServer", L"IgnoreCertErrors", &m_bIgnoreCertErrors, 0},
+        {L"WebServer", L"RequireSignature", &m_bRequireSignature, 0},
     };
     for (const Setting& setting : settings) {
         const int nValue = ReadIniInt(setting.pszSection, setting.pszKey, m_strIniPath, -1);
@@ -225,6 +234,7 @@ void CVelorixUpdaterApp::ReadSettings() {
     }
     // Only an explicit 1 turns certificate checks off.
     m_bIgnoreCertErrors = m_bIgnoreCertErrors == 1 ? 1 : 0;
+    m_bRequireSignature = m_bRequireSignature == 1 ? 1 : 0;
 }
 
 BOOL CVelorixUpdaterApp::CreateSavePath(const CString& strPath) {

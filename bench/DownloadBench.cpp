@@ -2,6 +2,8 @@
 // runs this program in two modes, alternating with curl, in the same run:
 //   bench_download.exe --url <module URL>           DownloadBigFile with a download window on
 //                                                   its own thread receiving every message
+//   bench_download.exe --sha256 --url <module URL>  the same, computing the module's SHA-256
+//                                                   while it is written (a catalogue sha256)
 //   bench_download.exe --floor --url <module URL>   a plain WinINet loop of 256 KiB reads
 //                                                   written to a file: the floor no WinINet
 //                                                   client can beat
@@ -10,6 +12,7 @@
 #include "app/WindowMessages.h"
 #include "fw/Handle.h"
 #include "fw/InternetHandle.h"
+#include "fw/Sha256.h"
 #include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/TempFolder.h"
 #include "transfer/HttpDownload.h"
@@ -61,7 +64,7 @@ int RunFloor(const wchar_t* pszUrl, const std::wstring& strFile) {
     return nTotal > 0 ? 0 : 1;
 }
 
-int RunDralvex(const wchar_t* pszUrl, const CString& strSaveDir) {
+int RunDralvex(const wchar_t* pszUrl, const CString& strSaveDir, bool bSha256) {
     CVelorixUpdaterApp app;
     CArray<CUpdateInfo> list;
     list.Add(CUpdateInfo());
@@ -70,16 +73,33 @@ int RunDralvex(const wchar_t* pszUrl, const CString& strSaveDir) {
 
     CString strPath;
     LONGLONG nTotal = 0;
+    CSha256 digest;
     const auto tStart = std::chrono::steady_clock::now();
-    const int nResult = CHttpDownLoad::DownloadBigFile(0, strPath, strSaveDir, pszUrl, nTotal, &dlg);
+    const int nResult = CHttpDownLoad::DownloadBigFile(0, strPath, strSaveDir, pszUrl, nTotal, &dlg,
+                                                       bSha256 ? &digest : nullptr);
+    const CString strDigest = bSha256 ? digest.FinishText() : CString();
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    if (bSha256 && strDigest.GetLength() != CSha256::kTextLength) {
+        std::fprintf(stderr, "bench_download: no digest\n");
+        return 1;
+    }
     if (nResult != DL_OK || dlg.Messages(WM_DL_ITEM_DONE).size() != 1) {
         std::fprintf(stderr, "bench_download: the download failed with %d\n", nResult);
         return 1;
     }
     std::printf("download_module_mb: %.0f\n", static_cast<double>(nTotal) / (1024.0 * 1024.0));
     std::printf("download_progress_messages: %zu\n", dlg.Messages(WM_DL_PROGRESS).size());
-    std::printf("download_dralvex_mb_per_s: %.1f\n", static_cast<double>(nTotal) / (1024.0 * 1024.0) / dSeconds);
+    std::printf(bSha256 ? "download_sha256_mb_per_s: %.1f\n" : "download_dralvex_mb_per_s: %.1f\n",
+                static_cast<double>(nTotal) / (1024.0 * 1024.0) / dSeconds);
+    if (bSha256) {
+        // The digest alone over memory: what CNG's SHA-256 can do on this system at most.
+        std::vector<char> block(64 * 1024 * 1024, 'x');
+        const auto tHash = std::chrono::steady_clock::now();
+        digest.Update(block.data(), block.size());
+        digest.FinishText();
+        const double dHash = std::chrono::duration<double>(std::chrono::steady_clock::now() - tHash).count();
+        std::printf("sha256_memory_mb_per_s: %.1f\n", 64.0 / dHash);
+    }
     std::printf("download_peak_memory_mb: %.1f\n", PeakMemoryMb());
     return 0;
 }
@@ -87,13 +107,17 @@ int RunDralvex(const wchar_t* pszUrl, const CString& strSaveDir) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const bool bFloor = argc == 4 && wcscmp(argv[1], L"--floor") == 0;
-    if (!(bFloor && wcscmp(argv[2], L"--url") == 0) && !(argc == 3 && wcscmp(argv[1], L"--url") == 0)) {
-        std::fputs("usage: bench_download.exe [--floor] --url <module URL>\n", stderr);
+    const wchar_t* pszMode = argc == 4 ? argv[1] : L"";
+    const bool bFloor = wcscmp(pszMode, L"--floor") == 0;
+    const bool bSha256 = wcscmp(pszMode, L"--sha256") == 0;
+    const bool bUsage = argc == 3 ? wcscmp(argv[1], L"--url") != 0
+                                  : argc != 4 || (!bFloor && !bSha256) || wcscmp(argv[2], L"--url") != 0;
+    if (bUsage) {
+        std::fputs("usage: bench_download.exe [--floor | --sha256] --url <module URL>\n", stderr);
         return 2;
     }
     const wchar_t* pszUrl = argv[argc - 1];
     CTempFolder folder;
     if (bFloor) return RunFloor(pszUrl, folder.Path() + L"\\module.bin");
-    return RunDralvex(pszUrl, CString(folder.Path()) + L"\\");
+    return RunDralvex(pszUrl, CString(folder.Path()) + L"\\", bSha256);
 }

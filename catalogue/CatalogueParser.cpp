@@ -8,6 +8,8 @@
 #include "app/Trace.h"
 #include "app/XmlReaderLimits.h"
 #include "app/support/VrxCommon.h"
+#include "fw/Sha256.h"
+#include "resources/resource.h"
 
 
 #include <bit>
@@ -193,6 +195,9 @@ struct ModuleChoice {
     CString strUrl;
     LONGLONG nSize = 0;
     LONGLONG nInstallSize = 0;
+    // The element's own sha256 attribute: normalised, or the raw text when it is malformed.
+    CString strSha256;
+    bool bSha256Malformed = false;
 };
 
 // The state of one parse. Each parse makes a fresh one.
@@ -228,6 +233,10 @@ private:
     ModuleChoice m_moduleDefault, m_moduleLanguage;
     LONGLONG m_nPendingSize = 0;
     LONGLONG m_nPendingInstallSize = 0;
+    // Unlike the sizes, a digest belongs to its own element only: another language's file
+    // must never be checked against it.
+    CString m_strPendingSha256;
+    bool m_bPendingSha256Malformed = false;
     CString m_strInstChkKey, m_strInstChkPath, m_strAuth;
     CString m_strReturnInfo, m_strReturnCode;
     CUpdateInfo m_item;
@@ -422,6 +431,8 @@ CCatalogueParser::Step CCatalogueParser::TakeText(Flag flag, const wchar_t* pszV
         module.strUrl = pszValue;
         module.nSize = m_nPendingSize;
         module.nInstallSize = m_nPendingInstallSize;
+        module.strSha256 = m_strPendingSha256;
+        module.bSha256Malformed = m_bPendingSha256Malformed;
         break;
     }
     case FLAG_EXCLUDE:
@@ -516,8 +527,13 @@ void CCatalogueParser::ReadVersionAttributes() {
 // module while none was taken; one without attributes is ignored.
 void CCatalogueParser::ReadModuleAttributes() {
     bool bHasLanguage = false, bLanguageMatch = false;
+    m_strPendingSha256.Empty();
+    m_bPendingSha256Malformed = false;
     const AttributeWalk walk = WalkAttributes(m_reader.Get(), [&](const wchar_t* pszName, const wchar_t* pszValue) {
-        if (IsName(pszName, L"lang")) {
+        if (IsName(pszName, L"sha256")) {
+            m_bPendingSha256Malformed = !CSha256::ParseText(pszValue, m_strPendingSha256);
+            if (m_bPendingSha256Malformed) m_strPendingSha256 = pszValue;
+        } else if (IsName(pszName, L"lang")) {
             bHasLanguage = true;
             if (m_strLanguageCode == pszValue) bLanguageMatch = true;
         } else if (IsName(pszName, L"size")) {
@@ -575,6 +591,17 @@ void CCatalogueParser::CompleteItem() {
     m_item.m_strModule = std::move(module.strUrl);
     m_item.m_nSize = module.nSize;
     m_item.m_nInstallSize = module.nInstallSize;
+    if (module.bSha256Malformed) {
+        // A checksum that cannot be one must not be ignored: the item is never offered.
+        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:The sha256 of the module is not 64 hexadecimal "
+                      L"digits.The ItemID is " + m_item.m_strID);
+        m_item.m_nStatus = STATUSFLAG_ERROR;
+        m_item.m_bChecked = 0;
+        m_item.m_strDescription.LoadString(IDS_DESC_BAD_CHECKSUM);
+        m_app.m_bItemError = 1;
+    } else {
+        m_item.m_strSha256 = module.strSha256;
+    }
     m_item.m_strInstChkKey = std::move(m_strInstChkKey);
     m_item.m_strInstChkPath = std::move(m_strInstChkPath);
     m_app.m_arrNewSoftInfo.Add(std::move(m_item));
@@ -585,6 +612,8 @@ void CCatalogueParser::CompleteItem() {
     m_strInstChkPath.Empty();
     m_nPendingSize = 0;
     m_nPendingInstallSize = 0;
+    m_strPendingSha256.Empty();
+    m_bPendingSha256Malformed = false;
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include "app/StopQuestion.h"
 #include "app/Trace.h"
 #include "app/VelorixUpdater.h"
+#include "fw/Sha256.h"
 #include "resources/resource.h"
 #include "transfer/HttpDownload.h"
+#include "transfer/SharedSession.h"
 #include "ui/GetFileListDlg.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -15,14 +20,39 @@ const wchar_t kSource[] = L"VelorixUpdater";
 const wchar_t kPrefix[] = L"Error:CVelorixUpdaterApp::SetExtensionData ";
 constexpr int kMaxSetupCommands = 8;
 
+// A file this extension step has saved: where, and the item number its name carries (-1 for
+// none).
+struct FetchedFile {
+    CString strPath;
+    int nIndex = -1;
+};
+
+// The files this extension step has saved, by URL: items often share a check library or a
+// settings file, and one request for each is enough.
+using FetchedFiles = std::map<std::wstring, FetchedFile>;
+
+// strFileName without the item number that CHttpDownLoad::RenameDownFile put into it.
+CString UnnumberedName(const CString& strFileName, int nIndex) {
+    if (nIndex < 0) return strFileName;
+    CString strSuffix;
+    strSuffix.Format(L"_%02d", nIndex + 1);
+    const int iDot = strFileName.ReverseFind(L'.');
+    const CString strStem = iDot >= 0 ? strFileName.Left(iDot) : strFileName;
+    const CString strExtension = iDot >= 0 ? strFileName.Mid(iDot) : CString();
+    if (strStem.GetLength() < strSuffix.GetLength() || strStem.Right(strSuffix.GetLength()) != strSuffix)
+        return strFileName;
+    return strStem.Left(strStem.GetLength() - strSuffix.GetLength()) + strExtension;
+}
+
 // How the work on one item ended.
 enum class ItemOutcome { Done, Failed, Stopped };
 
 // The extension settings of one item, read into a copy of it.
 class CExtensionReader {
 public:
-    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item)
-        : m_app(app), m_pProgress(pProgress), m_item(item) {}
+    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item, int nNumber,
+                     FetchedFiles& fetched)
+        : m_app(app), m_pProgress(pProgress), m_item(item), m_nNumber(nNumber), m_fetched(fetched) {}
 
     ItemOutcome Read() {
         if (Stop()) return ItemOutcome::Stopped;
@@ -32,12 +62,14 @@ public:
         if (Stop()) return ItemOutcome::Stopped;
         const CString strCheckDll = Text(L"CheckDll");
         if (strCheckDll.IsEmpty()) return Fail(L"CheckDll is empty.");
-        if (!Download(strCheckDll, m_item.m_strCheckDll, L"CheckDll download failed.")) return ItemOutcome::Failed;
+        if (!ReadCheckDllSha256()) return ItemOutcome::Failed;
+        if (!Download(strCheckDll, m_item.m_strCheckDll, L"CheckDll download failed.", m_nNumber)) return ItemOutcome::Failed;
+        if (!CheckDllMatches()) return ItemOutcome::Failed;
 
         if (Stop()) return ItemOutcome::Stopped;
         const CString strCheckDllIni = Text(L"CheckDllIni");
         CString strCheckDllIniPath;
-        if (!strCheckDllIni.IsEmpty() && !Download(strCheckDllIni, strCheckDllIniPath, L"CheckDll download failed."))
+        if (!strCheckDllIni.IsEmpty() && !Download(strCheckDllIni, strCheckDllIniPath, L"CheckDll download failed.", m_nNumber))
             return ItemOutcome::Failed;
 
         if (Stop()) return ItemOutcome::Stopped;
@@ -50,7 +82,10 @@ public:
 
     // The description of the failure: the connection message when a download failed for
     // the connection or the local file, else the internal-error message.
-    UINT FailureDescription() const { return m_bConnectionFailure ? IDS_MSG_CONNECT_RETRY : IDS_DESC_INTERNAL_ERROR; }
+    UINT FailureDescription() const {
+        if (m_nRejection != 0) return m_nRejection;
+        return m_bConnectionFailure ? IDS_MSG_CONNECT_RETRY : IDS_DESC_INTERNAL_ERROR;
+    }
 
 private:
     BOOL Stop() { return AskStopUpdateCheck(&m_app, m_pProgress); }
@@ -61,14 +96,74 @@ private:
         return ItemOutcome::Failed;
     }
 
-    BOOL Download(const CString& strUrl, CString& strLocalPath, const wchar_t* pszFailure) {
+    // CheckDllSha256: absent, or 64 hexadecimal digits; anything else fails the item.
+    BOOL ReadCheckDllSha256() {
+        const CString strText = Text(L"CheckDllSha256");
+        if (strText.IsEmpty()) return TRUE;
+        if (CSha256::ParseText(strText, m_item.m_strCheckDllSha256)) return TRUE;
+        m_nRejection = IDS_DESC_BAD_CHECKSUM;
+        Fail(L"CheckDllSha256 is not 64 hexadecimal digits.");
+        return FALSE;
+    }
+
+    // The downloaded check library is the one the settings name, when they give its SHA-256;
+    // one that is not is deleted, never loaded.
+    BOOL CheckDllMatches() {
+        if (m_item.m_strCheckDllSha256.IsEmpty()) return TRUE;
+        const CString strDigest = CSha256::OfFile(m_item.m_strCheckDll);
+        if (strDigest == m_item.m_strCheckDllSha256) {
+            WriteLog(L"", kSource, __LINE__,
+                     L"Info :CVelorixUpdaterApp::SetExtensionData The SHA-256 of CheckDll matches.The ItemID is " +
+                         m_item.m_strID,
+                     LOG_LEVEL_TRACE, -1);
+            return TRUE;
+        }
+        WriteLog(L"", kSource, __LINE__,
+                 kPrefix + CString(L"The SHA-256 of CheckDll is [") + strDigest + L"], the settings give [" +
+                     m_item.m_strCheckDllSha256 + L"].The ItemID is " + m_item.m_strID,
+                 LOG_LEVEL_ERROR, -1);
+        DeleteFileW(m_item.m_strCheckDll);
+        m_item.m_strCheckDll.Empty();
+        m_nRejection = IDS_DESC_CHECKDLL_REJECTED;
+        return FALSE;
+    }
+
+    // Saved under a name numbered with the item's place in the catalogue: two items whose check
+    // libraries have the same file name must not overwrite each other before they are probed.
+    // A URL this step has already saved is not requested again: the saved file is used, or
+    // copied to this item's own numbered name.
+    BOOL Download(const CString& strUrl, CString& strLocalPath, const wchar_t* pszFailure, int nNumber = -1) {
+        const std::wstring url(strUrl.GetString());
+        if (const auto it = m_fetched.find(url); it != m_fetched.end() && FileExists(it->second.strPath)) {
+            if (ReuseFetched(it->second, nNumber, strLocalPath)) return TRUE;
+        }
         const HWND hParent = m_pProgress ? m_pProgress->m_hDlg : nullptr;
-        const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl, -1,
-                                                        hParent, nullptr, CString());
-        if (nResult == DL_OK) return TRUE;
+        const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl,
+                                                        nNumber, hParent, nullptr, CString());
+        if (nResult == DL_OK) {
+            // A file of another URL saved under the same name is gone now.
+            std::erase_if(m_fetched,
+                          [&](const auto& entry) { return entry.second.strPath.CompareNoCase(strLocalPath) == 0; });
+            m_fetched[url] = FetchedFile{strLocalPath, nNumber};
+            return TRUE;
+        }
         m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE || nResult == DL_ERR_REFUSED;
         Fail(pszFailure);
         return FALSE;
+    }
+
+    BOOL ReuseFetched(const FetchedFile& fetched, int nNumber, CString& strLocalPath) {
+        if (nNumber == fetched.nIndex) {
+            strLocalPath = fetched.strPath;
+            return TRUE;
+        }
+        const int iSlash = fetched.strPath.ReverseFind(L'\\');
+        const CString strName = UnnumberedName(fetched.strPath.Mid(iSlash + 1), fetched.nIndex);
+        CString strPath;
+        if (!CHttpDownLoad::RenameDownFile(fetched.strPath.Left(iSlash + 1), strName, nNumber, strPath)) return FALSE;
+        if (!CopyFileW(fetched.strPath, strPath, FALSE)) return FALSE;
+        strLocalPath = strPath;
+        return TRUE;
     }
 
     CString Text(const wchar_t* pszKey) const {
@@ -139,17 +234,23 @@ private:
     CVelorixUpdaterApp& m_app;
     CGetFileListDlg* m_pProgress;
     CUpdateInfo& m_item;
+    int m_nNumber;
+    FetchedFiles& m_fetched;
     bool m_bConnectionFailure = false;
+    UINT m_nRejection = 0;  // the description of a check library refused for its checksum
 };
 
 }  // namespace
 
 int CVelorixUpdaterApp::SetExtensionData(CGetFileListDlg* pProgressThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::SetExtensionData");
+    // One session for all the step's requests.
+    const CSharedSession session;
+    FetchedFiles fetched;
     for (int i = 0; i < m_arrNewSoftInfo.GetSize(); ++i) {
         CUpdateInfo item = m_arrNewSoftInfo[i];
         if (item.m_nStatus == STATUSFLAG_DIFFERENCE) continue;
-        CExtensionReader reader(*this, pProgressThread, item);
+        CExtensionReader reader(*this, pProgressThread, item, i, fetched);
         const ItemOutcome outcome = reader.Read();
         if (outcome == ItemOutcome::Stopped) break;
         if (outcome == ItemOutcome::Failed) {

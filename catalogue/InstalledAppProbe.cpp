@@ -7,6 +7,8 @@
 #include "app/VelorixUpdater.h"
 #include "catalogue/ContainedCall.h"
 #include "fw/Handle.h"
+#include "fw/LibrarySearch.h"
+#include "transfer/SignaturePolicy.h"
 
 #include <cstring>
 #include <memory>
@@ -77,7 +79,9 @@ BOOL CVelorixUpdaterApp::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     }
 
     LogText(__LINE__, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp CheckDll = " + strPath, LOG_LEVEL_TRACE);
-    const CModule hLibrary(LoadLibraryW(strPath));
+    if (!SignatureAllows(strPath, L"CVelorixUpdaterApp::ComfirmInstalledApp")) return FALSE;
+    // Its imports are looked for beside it and in the system folder, never in the current folder.
+    const CModule hLibrary(LoadLibraryBeside(strPath));
     CString strText;
     if (!hLibrary) {
         strText.Format(L"[%s] failed LoadLibrary[err=%d] path=%s", strId.GetString(), static_cast<int>(GetLastError()),

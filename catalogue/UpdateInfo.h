@@ -101,6 +101,9 @@ public:
     int m_bChecked = 1;
     LONGLONG m_nSize = 0;
     LONGLONG m_nInstallSize = 0;
+    // The package's SHA-256 as the catalogue gives it (64 lower-case hexadecimal digits), empty
+    // when it gives none.
+    CString m_strSha256;
     CString m_strLocalFile;
     CString m_strInstallLog;
     LONGLONG m_nDisplaySize = 0;
@@ -114,6 +117,8 @@ public:
     int m_nStatus = STATUSFLAG_NONE;
     CString m_strCustomIniFile;
     CString m_strCheckDll;
+    // The check library's SHA-256 from the extension settings (CheckDllSha256), lower case; empty when none.
+    CString m_strCheckDllSha256;
     CString m_strShortName;
     int m_nSilentMode = 0;
     int m_nAutoPlay = 0;

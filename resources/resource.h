@@ -111,6 +111,10 @@
 #define IDS_MSG_OTHER_INSTALLATION 1073
 #define IDS_MSG_SOFTWARE_UNSUPPORTED 1074
 #define IDS_MSG_ACCESS_REFUSED 1090
+#define IDS_MSG_PACKAGE_DAMAGED 1091
+#define IDS_MSG_PACKAGE_UNSIGNED 1092
+#define IDS_DESC_BAD_CHECKSUM 1093
+#define IDS_DESC_CHECKDLL_REJECTED 1094
 
 // Window titles and button captions of the setup manager and the online-update tools
 #define IDS_TITLE_SETUP_ZORV 10000

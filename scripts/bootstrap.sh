@@ -22,6 +22,8 @@ command -v msibuild >/dev/null || need+=(msitools)
 # The download benchmark serves its module with nginx and measures curl against it.
 [ -x /usr/sbin/nginx ] || need+=(nginx)
 command -v curl >/dev/null || need+=(curl)
+# The signature tests sign their installer fixture with a test certificate.
+command -v osslsigncode >/dev/null || need+=(osslsigncode)
 
 # The disk-space tests format a small ext2 image (tests/fixtures/small-drives.sh).
 [ -x /usr/sbin/mkfs.ext2 ] || command -v mkfs.ext2 >/dev/null || need+=(e2fsprogs)

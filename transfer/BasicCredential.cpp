@@ -48,3 +48,7 @@ CredentialHeader BuildAuthorizationHeader(const CString& strAuth, CString& strHe
     strHeader = L"Authorization: Basic " + strEncoded;
     return CredentialHeader::Built;
 }
+
+CString LoggedAuthorizationHeader() {
+    return L"Authorization: Basic ********";
+}

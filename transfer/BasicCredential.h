@@ -18,3 +18,7 @@ enum class CredentialHeader {
 
 // The Authorization header for the stored credential strAuth (the catalogue's auth text).
 CredentialHeader BuildAuthorizationHeader(const CString& strAuth, CString& strHeader);
+
+// What the log shows of an Authorization header: the scheme and a fixed mask, never the
+// credential or its Base64 form (the log is readable by every user of the computer).
+CString LoggedAuthorizationHeader();

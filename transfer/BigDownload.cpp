@@ -3,6 +3,7 @@
 #include "app/Trace.h"
 #include "fw/StdioFile.h"
 #include "transfer/AccessRefusal.h"
+#include "transfer/BasicCredential.h"
 #include "transfer/ModuleTransfer.h"
 #include "transfer/PacedRead.h"
 #include "transfer/ProxyCredential.h"
@@ -84,7 +85,7 @@ CString FolderOf(const CString& strPath) {
 }  // namespace
 
 int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
-                                   LONGLONG& nTotalSize, CDownloadDlg* pDlg) {
+                                   LONGLONG& nTotalSize, CDownloadDlg* pDlg, CSha256* pDigest) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadBigFile");
     CModuleExchange exchange(L"CHttpSessionDownloadBigFile");
     DLV_LOG(kSource, LOG_LEVEL_TRACE,
@@ -108,7 +109,8 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeader)) return DL_ERR_CONNECT;
         if (!strHeader.IsEmpty()) {
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
-                    L"Info :CHttpDownLoad::DownloadBigFile: request data heade is [" + strHeader + L"]");
+                    L"Info :CHttpDownLoad::DownloadBigFile: request data heade is [" + LoggedAuthorizationHeader() +
+                        L"]");
             if (!request.AddRequestHeaders(strHeader, HTTP_ADDREQ_FLAG_ADD_IF_NEW)) {
                 DLV_LOG(kSource, LOG_LEVEL_ERROR,
                         L"Error:CHttpDownLoad::DownloadBigFile:open request success,AddRequestHeaders failed.");
@@ -198,6 +200,12 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
         DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile:open file success.");
 
         if (bResumed) saveFile.Seek(nKept, CFile::begin);
+        if (pDigest) {
+            // The kept part is read once, so that the digest covers what is on disk, not what
+            // an earlier run believed it wrote.
+            pDigest->Reset();
+            if (nKept > 0) pDigest->UpdateFromFile(strPath, static_cast<ULONGLONG>(nKept));
+        }
 
         CModuleProgress progress(*pDlg, nIndex);
         std::vector<char> buffer(kModuleReadBlock);
@@ -210,6 +218,7 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
                 return DL_OK;
             }
             saveFile.Write(buffer.data(), nRead);
+            if (pDigest) pDigest->Update(buffer.data(), nRead);
             nWritten += nRead;
             progress.BlockWritten(nWritten, nWritten == static_cast<ULONGLONG>(nTotalSize));
         }

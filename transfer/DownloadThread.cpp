@@ -6,7 +6,11 @@
 #include "app/WindowMessages.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
+#include "transfer/PackageCheck.h"
+#include "transfer/SignaturePolicy.h"
 #include "ui/DownloadDlg.h"
+
+#include <memory>
 
 namespace {
 
@@ -29,35 +33,41 @@ int CheckComplete(const CDownloadDlg& dlg, const CString& strPath, LONGLONG nTot
     return nFileSize == nTotalSize ? DL_OK : DL_CANCELLED;
 }
 
-// Downloads item i into strPath: the first attempt, then the configured retries and, when
-// they are used up, the user's retry question. DL_OK when the item is complete (and, after
-// a first-attempt download, acknowledged by the counting service), DL_CANCELLED, or the code
-// the thread gives up with.
-int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath) {
+// Fetches item i into strPath: the first attempt, then the configured retries and, when they
+// are used up, the user's retry question. DL_OK when the file is complete, DL_CANCELLED, or
+// the code the thread gives up with; kAnnouncedWrong when the first answer's length already
+// contradicts the catalogue (continuing it cannot give the published file). bFirstAttempt
+// tells whether the first attempt completed the file; pDigest is fed with the file's bytes.
+const int kAnnouncedWrong = -2;
+
+int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath, CSha256* pDigest,
+              bool& bFirstAttempt) {
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     const CString strSaveDir = pApp->m_strSavePath;
     LONGLONG nTotalSize = 0;
-    int r = CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg);
+    bFirstAttempt = false;
+    int r = CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg, pDigest);
     if (r == DL_OK) {
-        if (CheckComplete(dlg, strPath, nTotalSize) != DL_OK) return DL_CANCELLED;
-        return CHttpDownLoad::SendDownloadCountInfo(item.m_strShortName, item.m_strVersion, item.m_strModule)
-                   ? DL_OK
-                   : DL_ERR_FILE;
+        bFirstAttempt = true;
+        return CheckComplete(dlg, strPath, nTotalSize);
     }
     if (r != DL_ERR_RETRY) return r;
+    if (IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
     for (;;) {
         for (int nAttempt = 0; nAttempt < pApp->m_nDownRetryCount; ++nAttempt) {
             Sleep(static_cast<DWORD>(pApp->m_nDownRetrySleep > 0 ? pApp->m_nDownRetrySleep : 0));
             if (IsCancelled(dlg)) return DL_CANCELLED;
             // A first attempt that failed before naming the file is repeated from the start;
             // otherwise the saved part is continued.
-            r = strPath.IsEmpty()
-                    ? CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg)
-                    : CHttpDownLoad::RetryDownBigFile(nTotalSize, i, strPath, item.m_strModule, &dlg);
+            const bool bFromStart = strPath.IsEmpty();
+            r = bFromStart ? CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg,
+                                                            pDigest)
+                           : CHttpDownLoad::RetryDownBigFile(nTotalSize, i, strPath, item.m_strModule, &dlg, pDigest);
             if (r != DL_ERR_RETRY) {
                 pApp->m_bDownloadRetry = 0;
                 return r == DL_OK ? CheckComplete(dlg, strPath, nTotalSize) : r;
             }
+            if (bFromStart && IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
         }
         WaitForSingleObject(pApp->m_hDownloadInstallEvent.Get(), INFINITE);
         dlg.SendMessage(WM_DL_RESULT, DL_ERR_RETRY, 0);
@@ -65,10 +75,53 @@ int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& str
     }
 }
 
+// Downloads item i into strPath and makes sure it is the file the catalogue published (size
+// and SHA-256 when given). A file that is not is deleted and fetched once more from the start
+// (a server may have lied about its length once); when that one is not either, the item is
+// damaged. DL_OK when the item is complete and intact (and, after a first-attempt download,
+// acknowledged by the counting service), DL_CANCELLED, DL_ERR_DAMAGED, DL_ERR_UNSIGNED (the
+// settings require a trusted signature it lacks), or the code the thread gives up with.
+int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath) {
+    std::unique_ptr<CSha256> pDigest;
+    if (!item.m_strSha256.IsEmpty()) pDigest = std::make_unique<CSha256>();
+    for (int nRound = 1;; ++nRound) {
+        bool bFirstAttempt = false;
+        const int r = FetchItem(dlg, i, item, strPath, pDigest.get(), bFirstAttempt);
+        if (r != DL_OK && r != kAnnouncedWrong) return r;
+        if (r == DL_OK && CheckPackage(item, strPath, pDigest ? pDigest->FinishText() : CString()) ==
+                              PackageCheck::Intact) {
+            // The file is the one published; whether its publisher signed it is another matter,
+            // and fetching it again would not change it.
+            if (!SignatureAllows(strPath, L"CHttpDownLoad::DownloadThread")) {
+                DiscardPackage(strPath);
+                strPath.Empty();
+                return DL_ERR_UNSIGNED;
+            }
+            if (!bFirstAttempt) return DL_OK;
+            return CHttpDownLoad::SendDownloadCountInfo(item.m_strShortName, item.m_strVersion, item.m_strModule)
+                       ? DL_OK
+                       : DL_ERR_FILE;
+        }
+        DiscardPackage(strPath);
+        strPath.Empty();
+        if (nRound == 2) return DL_ERR_DAMAGED;
+        DLV_LOG(kSource, LOG_LEVEL_TRACE,
+                L"Warning:CHttpDownLoad::DownloadThread:The file is downloaded once more from the start.The ItemID is " +
+                    item.m_strID);
+        if (IsCancelled(dlg)) return DL_CANCELLED;
+    }
+}
+
 // Items from i to the end of the list will not be downloaded.
 void MarkFailedFrom(CArray<CUpdateInfo>& list, int i) {
     CSingleLock lock(g_csDownloadList);
     for (int j = i; j < list.GetSize(); ++j) list.ElementAt(j).m_nProcState = ITEM_DOWNLOAD_FAILED;
+}
+
+// Item i alone will not be installed: the other items go on.
+void MarkFailed(CArray<CUpdateInfo>& list, int i) {
+    CSingleLock lock(g_csDownloadList);
+    list.ElementAt(i).m_nProcState = ITEM_DOWNLOAD_FAILED;
 }
 
 // Records item i as downloaded to strPath, unless the dialog's cancel has marked it failed
@@ -89,6 +142,7 @@ UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadThread");
     auto* pDlg = static_cast<CDownloadDlg*>(pParam);
     CArray<CUpdateInfo>* pList = pDlg ? pDlg->m_pDownloadList : nullptr;
+    bool bFirstDone = false;
     for (int i = 0; pList && i < pList->GetSize(); ++i) {
         pDlg->SendMessage(WM_DL_ITEM_START, 0, i);
         CUpdateInfo item = CopyListItem(*pList, i);
@@ -104,6 +158,13 @@ UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
             MarkFailedFrom(*pList, i);
             return 0;
         }
+        if (r == DL_ERR_DAMAGED || r == DL_ERR_UNSIGNED) {
+            // This package must not be installed; the others may still be.
+            MarkFailed(*pList, i);
+            WaitForSingleObject(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE);
+            pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), static_cast<LPARAM>(i));
+            continue;
+        }
         if (r != DL_OK) {
             MarkFailedFrom(*pList, i);
             if (r != DL_ERR_RETRY) {
@@ -112,7 +173,10 @@ UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
             }
             return 0;
         }
-        if (i == 0) pDlg->SendMessage(WM_DL_FIRST_DONE, 0, 0);
+        // The installation starts with the first package on disk (the first of the list,
+        // unless that one was damaged).
+        if (!bFirstDone) pDlg->SendMessage(WM_DL_FIRST_DONE, 0, 0);
+        bFirstDone = true;
     }
     while (pDlg && pDlg->m_bCancelAsked && !IsCancelled(*pDlg)) Sleep(1000);
     if (pDlg) pDlg->SendMessage(WM_DL_ALL_DONE, 0, 0);

@@ -13,16 +13,18 @@
 #include "transfer/ProxyPrompt.h"
 #include "transfer/ReceiveBound.h"
 #include "transfer/SaveFileName.h"
+#include "transfer/SharedSession.h"
 #include "transfer/TransferText.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 const wchar_t kSource[] = L"HttpDownload";
-const wchar_t kAgent[] = L"CHttpSessionDownloadFile";
 const wchar_t kPostHeader[] = L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8";
 const wchar_t kCatalogueFile[] = L"AutoUpdateList.xml";
 const wchar_t kCountFile[] = L"DownloadCount.xml";
@@ -34,7 +36,9 @@ constexpr DWORD kIgnoreCertErrors =
     SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
 constexpr DWORD kIgnoreCertErrorsOnResend =
     kIgnoreCertErrors | SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_WRONG_USAGE;
-constexpr UINT kReadBlock = 1024;
+// Each read of a response costs a round through WinINet whatever its size: large reads keep
+// the small files of the update check from paying it once a kilobyte.
+constexpr UINT kReadBlock = 64 * 1024;
 // A save folder and file name of this many characters or more are refused.
 constexpr int kSavePathLimit = 257;
 
@@ -105,10 +109,14 @@ private:
 };
 
 // The objects of one exchange; the request closes before its connection, the connection
-// before the session.
+// before the session. The session is the thread's shared one when there is one.
 struct CExchange {
-    CInternetSession session{kAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG};
-    std::unique_ptr<CHttpConnection> pConnection;
+    CSharedSession* pShared = CSharedSession::Current();
+    std::optional<CInternetSession> ownSession;
+    CInternetSession& session =
+        pShared ? pShared->Session() : ownSession.emplace(kTransferAgent, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+    std::unique_ptr<CHttpConnection> pOwnConnection;
+    CHttpConnection* pConnection = nullptr;
     std::unique_ptr<CHttpFile> pFile;
     CStdioFile saveFile;
     CString strSavePath;
@@ -149,12 +157,22 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
             LogError(__LINE__, L"Error:CHttpDownLoad::DownloadFile:The sort of internet service is not http and https.");
             return DL_ERR_CONNECT;
         }
-        const DWORD dwFlags = dwService == AFX_INET_SERVICE_HTTPS ? kHttpsFlags : kHttpFlags;
+        // A post without the certificate checks trusts that one request, not the server: its
+        // connection must not be kept for the requests that follow (check libraries and packages
+        // are checked). It is opened without keep-alive and asks the server to close it.
+        const bool bUnchecked = nKind != DLKIND_FILE && app.m_bIgnoreCertErrors != 0;
+        DWORD dwFlags = dwService == AFX_INET_SERVICE_HTTPS ? kHttpsFlags : kHttpFlags;
+        if (bUnchecked) dwFlags &= ~static_cast<DWORD>(INTERNET_FLAG_KEEP_CONNECTION);
 
         const auto timeouts = GetTimeoutOptions(app.m_nConnectTimeout, app.m_nSendTimeout, app.m_nReceiveTimeout);
         for (const auto& [dwOption, dwMs] : timeouts) exchange.session.SetOption(dwOption, dwMs);
 
-        exchange.pConnection = exchange.session.GetHttpConnection(strServer, nPort);
+        if (exchange.pShared) {
+            exchange.pConnection = &exchange.pShared->Connection(strServer, nPort);
+        } else {
+            exchange.pOwnConnection = exchange.session.GetHttpConnection(strServer, nPort);
+            exchange.pConnection = exchange.pOwnConnection.get();
+        }
         exchange.pFile = exchange.pConnection->OpenRequest(nKind == DLKIND_FILE ? L"GET" : L"POST", strObject, nullptr,
                                                            1, nullptr, nullptr, dwFlags);
         // The error of opening the request, before the option calls below change it.
@@ -167,7 +185,10 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
 
         CDownloadRequest request(*exchange.pFile, nKind, strPost);
         if (nKind != DLKIND_FILE) {
-            if (app.m_bIgnoreCertErrors) AddSecurityFlags(*exchange.pFile, kIgnoreCertErrors);
+            if (bUnchecked) {
+                AddSecurityFlags(*exchange.pFile, kIgnoreCertErrors);
+                exchange.pFile->AddRequestHeaders(L"Connection: close", HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+            }
             LogInfo(__LINE__, CString(L"Info :CHttpDownLoad::DownloadFile: post to server data head is [") + kPostHeader + L"]");
             LogInfo(__LINE__, L"Info :CHttpDownLoad::DownloadFile: post to server data is [" + strPost + L"]");
         }
@@ -229,9 +250,9 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         DWORD dwAnnounced = 0;
         const bool bAnnounced = exchange.pFile->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, dwAnnounced) != FALSE;
         ULONGLONG nReceived = 0;
-        char buffer[kReadBlock];
-        while (const UINT nRead = exchange.pFile->Read(buffer, kReadBlock)) {
-            exchange.saveFile.Write(buffer, nRead);
+        std::vector<char> buffer(kReadBlock);
+        while (const UINT nRead = exchange.pFile->Read(buffer.data(), kReadBlock)) {
+            exchange.saveFile.Write(buffer.data(), nRead);
             nReceived += nRead;
         }
         // A connection that closes early ends the body like a complete one.

@@ -7,6 +7,7 @@
 #include "bridge/DlvUACBridge_h.h"
 #include "fw/Array.h"
 #include "fw/String.h"
+#include "fw/Sha256.h"
 #include "scanner/ScannerInfo.h"
 
 #include <windows.h>
@@ -23,6 +24,8 @@ enum {
     DL_ERR_FILE = 3,     // the answer could not be stored
     DL_ERR_RETRY = 8,    // interrupted; trying again is worth it
     DL_ERR_REFUSED = 9,  // the server refused access (401, 403), or a proxy did (407) with no prompt to ask
+    DL_ERR_DAMAGED = 10,   // the package differs from the catalogue's size or checksum, also when fetched again
+    DL_ERR_UNSIGNED = 11,  // the package has no trusted signature and the settings require one
 };
 
 // What DownloadFile requests.
@@ -58,13 +61,14 @@ public:
     // flags. strOutPath receives the save path once the file is named; nTotalSize the size the
     // server announced. DL_OK also when the cancel flag stopped the transfer. A part that an
     // earlier run left, with its resume record, is continued when the server proves it is
-    // the same file (If-Range); otherwise the file starts from the beginning.
+    // the same file (If-Range); otherwise the file starts from the beginning. pDigest, when
+    // given, ends up fed with the whole file's bytes (a kept part is read once first).
     static int DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
-                               LONGLONG& nTotalSize, CDownloadDlg* pDlg);
+                               LONGLONG& nTotalSize, CDownloadDlg* pDlg, CSha256* pDigest = nullptr);
     // Continues the partly saved file strPath of item nIndex with a range request until it
-    // holds nExpectedSize bytes.
+    // holds nExpectedSize bytes; pDigest as for DownloadBigFile.
     static int RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CString& strPath, const CString& strUrl,
-                                CDownloadDlg* pDlg);
+                                CDownloadDlg* pDlg, CSha256* pDigest = nullptr);
     // TRUE when the volume of strDirectory has room for nNeededBytes for the calling user.
     static BOOL CheckDiskSpace(ULONGLONG nNeededBytes, const CString& strDirectory);
 

@@ -6,6 +6,7 @@
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
+#include "transfer/SignaturePolicy.h"
 #include "ui/DownloadDlg.h"
 
 namespace {
@@ -92,13 +93,20 @@ private:
             if (k == 0) {
                 item.m_bNeedReboot = 0;
                 if (item.m_nAutoPlay == 0) {
-                    if (!RunPackage(item.m_strLocalFile, GetUpdaterApp()->m_strSavePath)) {
+                    if (!SignatureAllows(item.m_strLocalFile, L"CHttpDownLoad::InstallThread") ||
+                        !RunPackage(item.m_strLocalFile, GetUpdaterApp()->m_strSavePath)) {
                         Fail(i, item);
                         return;
                     }
                 } else {
                     strInstaller = item.m_strLocalFile;
                 }
+            }
+            // A command that names a file (not a program the system finds by name) is checked first.
+            if (GetFileAttributesW(strInstaller) != INVALID_FILE_ATTRIBUTES &&
+                !SignatureAllows(strInstaller, L"CHttpDownLoad::InstallThread")) {
+                Fail(i, item);
+                return;
             }
             const int nResult =
                 CHttpDownLoad::InstallApp(GetUpdaterApp()->m_pBridge.Get(), strInstaller, cmd.strSetupParam, true);

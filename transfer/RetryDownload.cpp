@@ -3,6 +3,7 @@
 #include "app/Trace.h"
 #include "fw/Handle.h"
 #include "transfer/AccessRefusal.h"
+#include "transfer/BasicCredential.h"
 #include "transfer/ModuleTransfer.h"
 #include "transfer/PacedRead.h"
 #include "transfer/ResumeRecord.h"
@@ -42,7 +43,7 @@ bool AppendBlock(HANDLE hFile, const char* pData, DWORD dwCount) {
 }  // namespace
 
 int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CString& strPath, const CString& strUrl,
-                                    CDownloadDlg* pDlg) {
+                                    CDownloadDlg* pDlg, CSha256* pDigest) {
     // The two path lines below are this operation's start lines; the end line is written on every way out.
     const struct CEndLine {
         ~CEndLine() { DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CHttpDownLoad::RetryDownBigFile"); }
@@ -61,7 +62,8 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
             return nResult;
         CHttpFile& request = *exchange.pFile;
 
-        hFile.Reset(CreateFileW(strPath, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        hFile.Reset(CreateFileW(strPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
         LARGE_INTEGER liSize{};
         if (!hFile || !GetFileSizeEx(hFile.Get(), &liSize)) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR,
@@ -70,12 +72,18 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
             return DL_ERR_FILE;
         }
         ULONGLONG nFileSize = static_cast<ULONGLONG>(liSize.QuadPart);
+        if (pDigest) {
+            // The saved part is read once; the rest is hashed as it is written.
+            pDigest->Reset();
+            pDigest->UpdateFromHandle(hFile.Get(), nFileSize);
+        }
 
         CString strHeaders;
         if (!GetCredentialHeader(*pDlg, nIndex, kTexts, strHeaders)) return DL_ERR_CONNECT;
         if (!strHeaders.IsEmpty()) {
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
-                    L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [" + strHeaders + L"]");
+                    L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [" + LoggedAuthorizationHeader() +
+                        L"]");
             strHeaders += L"\r\n";
         }
         strHeaders += L"Range: bytes=" + Decimal(nFileSize) + L"-";
@@ -116,6 +124,7 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
                 return DL_ERR_FILE;
             }
             nFileSize = 0;
+            if (pDigest) pDigest->Reset();
         }
 
         const CString strFolder = FolderOf(strPath);
@@ -148,6 +157,7 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
                             LastErrorText());
                 return DL_ERR_FILE;
             }
+            if (pDigest) pDigest->Update(buffer.data(), nRead);
             nFileSize += nRead;
             progress.BlockWritten(nFileSize, nFileSize == nExpected);
             if (nFileSize == nExpected) {

@@ -149,7 +149,7 @@ BOOL CDownloadDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lR
         OnItemDone(nItem);
         return TRUE;
     case WM_DL_RESULT:
-        OnResult(static_cast<int>(wParam));
+        OnResult(static_cast<int>(wParam), nItem);
         return TRUE;
     case WM_DL_ALL_DONE:
         CWnd(GetDlgItem(IDCANCEL)).EnableWindow(FALSE);
@@ -220,7 +220,7 @@ void CDownloadDlg::OnItemDone(int nItem) {
     m_listDownload.Invalidate(FALSE);
 }
 
-void CDownloadDlg::OnResult(int nCode) {
+void CDownloadDlg::OnResult(int nCode, int nItem) {
     if (nCode == DL_OK) return;
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     m_bErrorShown = 1;
@@ -242,6 +242,25 @@ void CDownloadDlg::OnResult(int nCode) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:Failed to download the file.");
         ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_DOWNLOAD_FAILED, MB_ICONSTOP, nullptr, 0, 0);
         break;
+    case DL_ERR_DAMAGED:
+    case DL_ERR_UNSIGNED:
+        // One package is left out; the download goes on with the next one.
+        DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                nCode == DL_ERR_DAMAGED ? L"Error:CDownloadDlg::WindowProc:The downloaded file is damaged."
+                                        : L"Error:CDownloadDlg::WindowProc:The downloaded file has no trusted signature.");
+        ShowMessage(pApp, m_hWnd, IDS_CAPTION, nCode == DL_ERR_DAMAGED ? IDS_MSG_PACKAGE_DAMAGED : IDS_MSG_PACKAGE_UNSIGNED,
+                    MB_ICONSTOP, nullptr, 0, 0);
+        SetEvent(pApp->m_hDownloadInstallEvent.Get());
+        m_bErrorShown = 0;
+        m_bItemStarted = 0;
+        // The last package was left out and none reached the disk before it: no installation
+        // will end the run, so the run ends here.
+        if (m_pDownloadList && nItem == m_pDownloadList->GetSize() - 1 && pApp->m_bInstallStarted == 0) {
+            Collapse();
+            PostCloseToMainDlg();
+        }
+        DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CDownloadDlg::WindowProc");
+        return;
     case DL_ERR_RETRY: {
         DLV_LOG(kSource, LOG_LEVEL_ERROR,
                 L"Error:CDownloadDlg::WindowProc:Failed to connect to the server but need retry.");

@@ -60,7 +60,8 @@ private:
     void OnItemStart(int nItem, WPARAM nBytes);
     void OnProgress(int nItem, WPARAM nBytes);
     void OnItemDone(int nItem);
-    void OnResult(int nCode);
+    // nItem: the item a per-package failure (damaged, unsigned) concerns.
+    void OnResult(int nCode, int nItem);
     void OnFirstDone();
     void OnInstallError(WPARAM wParam);
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW* pDraw) const;

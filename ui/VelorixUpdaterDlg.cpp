@@ -6,6 +6,7 @@
 #include "app/WindowMessages.h"
 #include "app/WindowOrder.h"
 #include "app/support/VrxCommon.h"
+#include "fw/Handle.h"
 #include "resources/resource.h"
 #include "transfer/UACBridgeClient.h"
 #include "ui/DialogLayout.h"
@@ -500,12 +501,14 @@ BOOL CVelorixUpdaterDlg::IsCurUserAdmin() {
         Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: OpenProcessToken failed!");
         return FALSE;
     }
-    // Pointer-aligned storage for the 4096-byte group list.
-    std::vector<ULONG_PTR> arrBuffer(4096 / sizeof(ULONG_PTR));
+    // The group list as large as the token says it is (a token of a user in many groups does
+    // not fit a fixed buffer), in pointer-aligned storage.
+    const CHandle hToken(hTokenRaw);
     DWORD dwSize = 0;
-    const BOOL bRead = GetTokenInformation(hTokenRaw, TokenGroups, arrBuffer.data(), 4096, &dwSize);
-    CloseHandle(hTokenRaw);
-    if (!bRead) {
+    GetTokenInformation(hToken.Get(), TokenGroups, nullptr, 0, &dwSize);
+    std::vector<ULONG_PTR> arrBuffer(dwSize / sizeof(ULONG_PTR) + 1);
+    if (dwSize == 0 || !GetTokenInformation(hToken.Get(), TokenGroups, arrBuffer.data(),
+                                            static_cast<DWORD>(arrBuffer.size() * sizeof(ULONG_PTR)), &dwSize)) {
         Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: GetTokenInformation failed!");
         return FALSE;
     }

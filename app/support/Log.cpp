@@ -1,6 +1,8 @@
-// The main log: one UTF-8 line per entry, appended to <common application data>\Dralvex\Dralvex.log.
+// The main log: one UTF-8 line per entry, appended to <common application data>\Dralvex\Dralvex.log,
+// which the process keeps open; past 10 MiB the file becomes Dralvex.log.1 and a new one begins.
 #include "app/support/VrxCommon.h"
 
+#include "app/support/LogWriter.h"
 #include "fw/Handle.h"
 
 #include <shlobj.h>
@@ -10,13 +12,14 @@
 
 namespace {
 
-// Serialises the lines of this process. Appending with one write to a file opened for
-// appending keeps other processes' lines apart on Windows, but not on every system that
-// runs Windows programs (Wine positions each append separately), so a named mutex also
-// serialises the writers of all processes of the session.
-std::mutex g_logLock;
+// Serialises the lines of all processes of the session: appending with one write to a file
+// opened for appending keeps other processes' lines apart on Windows, but not on every system
+// that runs Windows programs (Wine positions each append separately); rotation, too, must
+// see no other writer's line in between.
 const wchar_t kLogMutexName[] = L"zorv_Dralvex_log_mutex";
 constexpr DWORD kLogMutexWaitMs = 5000;
+// Past this size the log is renamed to Dralvex.log.1 and a new one begins.
+constexpr ULONGLONG kLogRotateBytes = 10 * 1024 * 1024;
 
 // Holds the cross-process log mutex while it lives; when the mutex is missing or a
 // writer hangs, the line is written without it rather than lost.
@@ -39,22 +42,26 @@ private:
     bool m_bOwned = false;
 };
 
-CString LogFolder() {
+CString LogPath() {
     wchar_t szAppData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szAppData)))
         return CString();
-    return CString(szAppData) + L"\\Dralvex";
+    return CString(szAppData) + L"\\Dralvex\\Dralvex.log";
 }
 
-CHandle OpenLogForAppend(const CString& strFolder) {
-    const CString strPath = strFolder + L"\\Dralvex.log";
-    auto open = [&] {
-        return CHandle(CreateFileW(strPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    };
-    CHandle hFile = open();
-    if (!hFile && GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectoryW(strFolder, nullptr)) hFile = open();
-    return hFile;
+// The main log of this process: the file stays open from the first line on.
+struct CMainLog {
+    std::mutex lock;  // the lines of this process's threads, one at a time
+    const CString strPath = LogPath();
+    const CHandle hMutex{CreateMutexW(nullptr, FALSE, kLogMutexName)};
+    CLogWriter writer{strPath, kLogRotateBytes};
+};
+
+// Made at the first line and never destroyed: objects destroyed at the process's end may
+// still log, and the system closes the file then.
+CMainLog& MainLog() {
+    static CMainLog* s_pLog = new CMainLog;
+    return *s_pLog;
 }
 
 // "2026-12-11 11:14:32.123 [3] 1234:5678 VelorixUpdater(241) text\r\n"
@@ -79,16 +86,10 @@ void WriteLog(const wchar_t* pszLogName, const wchar_t* pszSourceFile, int nLine
     const DWORD dwLastError = GetLastError();
     const std::string line = FormatLine(pszSourceFile, nLine, pszText, nLevel).ToUtf8();
     if (line.size() <= MAXDWORD) {
-        std::lock_guard lock(g_logLock);
-        static const CString s_strFolder = LogFolder();
-        static const CHandle s_hMutex(CreateMutexW(nullptr, FALSE, kLogMutexName));
-        const CLogMutexLock processLock(s_hMutex.Get());
-        if (!s_strFolder.IsEmpty()) {
-            if (CHandle hFile = OpenLogForAppend(s_strFolder)) {
-                DWORD dwWritten = 0;
-                WriteFile(hFile.Get(), line.data(), static_cast<DWORD>(line.size()), &dwWritten, nullptr);
-            }
-        }
+        CMainLog& log = MainLog();
+        std::lock_guard lock(log.lock);
+        const CLogMutexLock processLock(log.hMutex.Get());
+        if (!log.strPath.IsEmpty()) log.writer.Append(line);
     }
     SetLastError(dwLastError);
 }

@@ -270,6 +270,53 @@ TEST_F(EndToEndTest, ThreePackagesAreDownloadedAndInstalledAndOkEndsTheRun) {
     EXPECT_FALSE(m_run.LogContains(L"Error:CHttpDownLoad::InstallThread: install is failed."));
 }
 
+// A server that announces a length 100,000 bytes short of one package: that package is
+// fetched once more, then left out with its message, and the others are installed. The
+// packages need the catalogue's credential, which no line of the run's log carries in any form.
+TEST_F(EndToEndTest, ADamagedPackageIsLeftOutAndNoCredentialReachesTheLog) {
+    // "dlvuser:Pa55-w0rd" as the update server stores it (the program's key), and in Base64.
+    const std::string strStored = "351B3307271C27531F1174467C00750030";
+    const std::wstring strCatalogue = static_cast<const wchar_t*>(m_strRoot + L"\\AutoUpdateList.xml");
+    WriteAll(strCatalogue,
+             std::regex_replace(ReadAll(strCatalogue), std::regex("<auth>[^<]*</auth>"), "<auth>" + strStored + "</auth>"));
+    for (const wchar_t* pszPackage : {L"ZorvDriver_4217.exe", L"ZorvCapture_350.exe", L"ZorvFirmware_112.exe"}) {
+        HttpRoute route;
+        route.m_strBasicCredential = "dlvuser:Pa55-w0rd";
+        if (CString(pszPackage) == L"ZorvCapture_350.exe") route.m_nAnnouncedLength = 2097152 - 100000;
+        ServePackage(pszPackage, route);
+    }
+    ASSERT_NE(nullptr, StartToDownload());
+    const DialogTexts box = AnswerBox(IDOK);
+    EXPECT_STREQ(L"Dralvex", box.strCaption);
+    EXPECT_TRUE(box.Contains(L"The downloaded file is damaged. Please try again later."))
+        << (box.arrTexts.empty() ? "" : box.arrTexts[0].ToUtf8());
+    const HWND hCompleted = WaitForProgramWindow(m_run.ProcessId(), IDC_COMPLETED_OK, kStepMs);
+    ASSERT_NE(nullptr, hCompleted);
+    PressButton(hCompleted, IDC_COMPLETED_OK);
+    ASSERT_TRUE(m_run.Wait(30000));
+    EXPECT_TRUE(Installed(L"driver"));
+    EXPECT_FALSE(Installed(L"capture"));
+    EXPECT_TRUE(Installed(L"firmware"));
+    EXPECT_FALSE(FileExists(m_run.Folder() + L"\\zorvSeriesOLU\\ZorvCapture_350_02.exe"));
+    int nCountReports = 0, nCaptureGets = 0;
+    for (const HttpRequestRecord& request : m_server.GetRequests()) {
+        nCountReports += request.m_strPath == "/DownloadCount";
+        nCaptureGets += request.m_strPath == "/packages/ZorvCapture_350.exe";
+    }
+    EXPECT_EQ(2, nCountReports);  // none for the damaged package
+    EXPECT_EQ(2, nCaptureGets);   // fetched once more from the start
+    EXPECT_TRUE(m_run.LogContains(L"Error:CHttpDownLoad::DownloadThread:The downloaded file has 1997152 bytes, the "
+                                  L"catalogue gives 2097152 bytes."));
+
+    EXPECT_TRUE(m_run.LogContains(L"request data heade is [Authorization: Basic ********]"));
+    const std::vector<CString> arrLines = m_run.LogLines();
+    ASSERT_FALSE(arrLines.empty());
+    for (const CString& strLine : arrLines) {
+        for (const wchar_t* pszSecret : {L"Pa55-w0rd", L"dlvuser:", L"ZGx2dXNlcjpQYTU1LXcwcmQ", L"351B3307271C27531F"})
+            EXPECT_LT(strLine.Find(pszSecret), 0) << strLine.ToUtf8();
+    }
+}
+
 TEST_F(EndToEndTest, AnInstallerAskingForARestartLeavesTheFlagAndTheNextStartAsksAgain) {
     SetInstaller(L"firmware", L"ZorvFirmware_112.exe", 3010, 0);
     ASSERT_NE(nullptr, StartToDownload());

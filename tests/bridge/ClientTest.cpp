@@ -34,17 +34,17 @@ protected:
     CComPtr<ITheUACBridge> m_pBridge;
 };
 
-// The main-log text appended since nOffset characters.
-std::wstring LogSince(size_t nOffset) {
-    return std::wstring(ReadFileText(MainLogPath()).Mid(static_cast<int>(nOffset)));
+// The main-log text appended since the position.
+std::wstring LogSince(const CLogPosition& start) {
+    return std::wstring(CString::FromMultiByte(start.BytesSince().c_str(), true));
 }
 
 TEST_F(BridgeClient, InstallersRunInTheSurrogateProcess) {
-    const size_t nLogBefore = ReadFileText(MainLogPath()).GetLength();
+    const CLogPosition logBefore;
     ASSERT_EQ(S_OK, CreateUACBridge(nullptr, m_pBridge));
     ASSERT_TRUE(m_pBridge);
     EXPECT_NE(std::wstring::npos,
-              LogSince(nLogBefore).find(L"Warning:CreateUACBridge: elevation moniker not available (0x800401EA)"));
+              LogSince(logBefore).find(L"Warning:CreateUACBridge: elevation moniker not available (0x800401EA)"));
 
     CTempFolder folder;
     const CString strReport(folder.File(L"report.txt").c_str());
@@ -109,10 +109,10 @@ TEST(BridgeClientXp, CreatesTheLocalServerWithoutTheMoniker) {
     GetOSVersionString(strVersion);
     ASSERT_STREQ(L"5.1", strVersion);
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-    const size_t nLogBefore = ReadFileText(MainLogPath()).GetLength();
+    const CLogPosition logBefore;
     CComPtr<ITheUACBridge> pBridge;
     EXPECT_EQ(S_OK, CreateUACBridge(nullptr, pBridge));
-    const std::wstring strLog = LogSince(nLogBefore);
+    const std::wstring strLog = LogSince(logBefore);
     EXPECT_NE(std::wstring::npos, strLog.find(L"Start:CreateUACBridge"));
     EXPECT_EQ(std::wstring::npos, strLog.find(L"Warning:CreateUACBridge"));  // the moniker was never asked
     pBridge.Release();

@@ -253,6 +253,49 @@ TEST_F(CatalogueParse, ModulesFollowTheirOwnLanguageRuleAndCarryTheirSizes) {
     EXPECT_EQ(0, m_app.m_arrNewSoftInfo[1].m_nInstallSize);
 }
 
+// A module's sha256: 64 hexadecimal digits in either case, kept in lower case; anything else
+// makes the item an error item at once (never an item without a check). A digest belongs to
+// its own module element: a later module of another language does not inherit it.
+TEST_F(CatalogueParse, AModuleChecksumIsKeptOrMakesTheItemAnErrorItem) {
+    const std::string strLower = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string strUpper = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+    const CString strExpected(L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const struct {
+        const char* pszName;
+        std::string strModules;
+        const wchar_t* pszSha256;
+        bool bError;
+    } cases[] = {
+        {"right, lower case", "<module lang=\"{L}\" sha256=\"" + strLower + "\">m</module>", strExpected, false},
+        {"right, upper case", "<module lang=\"{L}\" sha256=\"" + strUpper + "\">m</module>", strExpected, false},
+        {"absent", "<module lang=\"{L}\">m</module>", L"", false},
+        {"63 digits", "<module lang=\"{L}\" sha256=\"" + strLower.substr(1) + "\">m</module>", L"", true},
+        {"not hexadecimal", "<module lang=\"{L}\" sha256=\"" + strLower.substr(1) + "x\">m</module>", L"", true},
+        {"empty", "<module lang=\"{L}\" sha256=\"\">m</module>", L"", true},
+        {"the chosen module's own", "<module lang=\"{L}\" sha256=\"" + strLower + "\">m1</module><module lang=\"{L}\">m2</module>",
+         L"", false},
+        {"a malformed one of a module not chosen does not count",
+         "<module lang=\"{X}\" sha256=\"zz\">o</module><module lang=\"{L}\" sha256=\"" + strUpper + "\">m</module>",
+         strExpected, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CLogTail log;
+        m_app.m_bItemError = 0;
+        ASSERT_TRUE(Parse(Catalogue(Item("A1", c.strModules))));
+        const CUpdateInfo& item = Only();
+        EXPECT_STREQ(c.pszSha256, item.m_strSha256);
+        EXPECT_EQ(c.bError ? STATUSFLAG_ERROR : STATUSFLAG_NONE, item.m_nStatus);
+        EXPECT_EQ(c.bError ? 0 : 1, item.m_bChecked);
+        EXPECT_EQ(c.bError ? 1 : 0, m_app.m_bItemError);
+        EXPECT_EQ(c.bError, log.Contains(L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:The sha256 of the module is not "
+                                         L"64 hexadecimal digits.The ItemID is A1"));
+        if (c.bError)
+            EXPECT_STREQ(L"The update list gives this software a checksum that is not valid, so it cannot be installed.",
+                         item.m_strDescription);
+    }
+}
+
 TEST_F(CatalogueParse, VersionsAreTakenOnlyWhenTheyAreVersionTexts) {
     const struct {
         std::string strVersion;

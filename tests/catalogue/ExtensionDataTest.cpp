@@ -4,7 +4,9 @@
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
+#include "fw/Sha256.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
+#include "tests/fixtures/checkdll/CheckDllFixture.h"
 #include "tests/common/BoxAnswerer.h"
 #include "tests/common/ResourceText.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -87,9 +90,10 @@ TEST_F(ExtensionTest, SettingsAndSetupCommands) {
     EXPECT_EQ(1, item.m_bChecked);
     EXPECT_STREQ(L"catalogue text", item.m_strDescription);
     EXPECT_STREQ(m_app.m_strSavePath + L"FULL.ini", item.m_strCustomIniFile);
-    EXPECT_STREQ(m_app.m_strSavePath + L"check.dll", item.m_strCheckDll);
+    // The check library and its settings are numbered with the item's place in the catalogue.
+    EXPECT_STREQ(m_app.m_strSavePath + L"check_01.dll", item.m_strCheckDll);
     EXPECT_EQ(1u, Requests("/chk/check.cfg"));
-    EXPECT_TRUE(FileExists(m_app.m_strSavePath + L"check.cfg"));
+    EXPECT_TRUE(FileExists(m_app.m_strSavePath + L"check_01.cfg"));
     EXPECT_STREQ(L"Zorv Tool", item.m_strShortName);
     EXPECT_EQ(1, item.m_nSilentMode);
     EXPECT_EQ(2, item.m_nAutoPlay);
@@ -191,6 +195,41 @@ TEST_F(ExtensionTest, FailuresMarkTheItem) {
     EXPECT_EQ(1, m_app.m_bItemError);
 }
 
+// Items that share a check library or its settings file cause one request for it; a URL whose
+// file another URL's file of the same name replaced meanwhile is fetched again.
+TEST_F(ExtensionTest, EachFileIsFetchedOncePerCheck) {
+    HttpRoute other;
+    other.m_strBody = "MZ other";
+    m_server.SetRoute("GET", "/other/check.dll", other);
+    const std::string strIni = "CheckDllIni=" + Url("/chk/check.cfg") + "\r\n";
+    const std::string strSetup = "SetupCmd01=a\r\nSetupParam01=b\r\n";
+    AddItem("FIRST", strIni + Settings(strSetup));
+    AddItem("SECOND", strIni + Settings(strSetup));
+    AddItem("OTHER", "CheckDll=" + Url("/other/check.dll") + "\r\nShortName=Tool\r\nSilentMode=1\r\nAutoPlay=0\r\n" +
+                         strSetup);
+    AddItem("THIRD", Settings(strSetup));
+    m_app.SetExtensionData(nullptr);
+
+    for (const CUpdateInfo& item : m_app.m_arrNewSoftInfo) {
+        SCOPED_TRACE(item.m_strID.ToUtf8());
+        EXPECT_EQ(STATUSFLAG_NONE, item.m_nStatus);
+        EXPECT_STREQ(m_app.m_strSavePath + L"check.dll", item.m_strCheckDll);
+    }
+    EXPECT_EQ(1u, Requests("/chk/check.cfg"));
+    EXPECT_EQ(2u, Requests("/chk/check.dll"));
+    EXPECT_EQ(1u, Requests("/other/check.dll"));
+    EXPECT_EQ(1u, Requests("/iss/FIRST.ini"));
+    EXPECT_EQ(1u, Requests("/iss/SECOND.ini"));
+    // The library on disk is the one the last item asked for.
+    std::string strSaved(16, '\0');
+    FILE* pFile = _wfopen(m_app.m_strSavePath + L"check.dll", L"rb");
+    ASSERT_TRUE(pFile);
+    strSaved.resize(fread(strSaved.data(), 1, strSaved.size(), pFile));
+    fclose(pFile);
+    EXPECT_EQ(0u, strSaved.find("MZ")) << "saved: " << strSaved;
+    EXPECT_EQ(std::string::npos, strSaved.find("other"));
+}
+
 TEST_F(ExtensionTest, PlaceholdersAreLeftAlone) {
     CUpdateInfo placeholder;
     placeholder.m_strTitle = L"Requested";
@@ -235,5 +274,90 @@ TEST_F(ExtensionTest, CheckpointAnswers) {
             EXPECT_STREQ(L"", m_app.m_arrNewSoftInfo[2].m_strCustomIniFile);
             EXPECT_EQ(nThreeBefore, Requests("/iss/THREE.ini"));
         }
+    }
+}
+
+// CheckDllSha256 beside CheckDll: a library that does not match is deleted and its item is an
+// error item; a value that is not a SHA-256 fails the item before anything is downloaded.
+TEST_F(ExtensionTest, TheCheckLibraryMatchesItsChecksum) {
+    CSha256 digest;
+    digest.Update("MZ", 2);
+    const std::string strRight = digest.FinishText().ToUtf8();
+    std::string strUpper = strRight;
+    for (char& c : strUpper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string strWrong = std::string(64, 'a');
+    const struct {
+        const char* pszId;
+        std::string strValue;  // empty: no key
+        bool bAccepted;
+        UINT nDescription;
+        size_t nLibraryGets;
+        const wchar_t* pszLog;
+    } cases[] = {
+        {"RIGHT", strRight, true, 0, 1, L"Info :CVelorixUpdaterApp::SetExtensionData The SHA-256 of CheckDll matches.The ItemID is RIGHT"},
+        {"UPPER", strUpper, true, 0, 1, L"The SHA-256 of CheckDll matches.The ItemID is UPPER"},
+        {"ABSENT", "", true, 0, 1, nullptr},
+        {"WRONG", strWrong, false, IDS_DESC_CHECKDLL_REJECTED, 1,
+         L"Error:CVelorixUpdaterApp::SetExtensionData The SHA-256 of CheckDll is ["},
+        {"MALFORMED", strRight.substr(2), false, IDS_DESC_BAD_CHECKSUM, 0,
+         L"Error:CVelorixUpdaterApp::SetExtensionData CheckDllSha256 is not 64 hexadecimal digits.The ItemID is MALFORMED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszId);
+        m_app.m_arrNewSoftInfo.RemoveAll();
+        m_app.m_bItemError = 0;
+        const std::string strPath = std::string("/chk/") + c.pszId + ".dll";
+        HttpRoute library;
+        library.m_strBody = "MZ";
+        m_server.SetRoute("GET", strPath, library);
+        const std::string strKey = c.strValue.empty() ? "" : "CheckDllSha256=" + c.strValue + "\r\n";
+        AddItem(c.pszId, "CheckDll=" + Url(strPath) + "\r\n" + strKey +
+                             "ShortName=Tool\r\nSilentMode=1\r\nAutoPlay=0\r\nSetupCmd01=a\r\nSetupParam01=b\r\n");
+        const CLogTail log;
+        m_app.SetExtensionData(nullptr);
+        const CUpdateInfo& item = m_app.m_arrNewSoftInfo[0];
+        const CString strSaved = m_app.m_strSavePath + CString::FromMultiByte(c.pszId) + L"_01.dll";
+        EXPECT_EQ(c.nLibraryGets, Requests(strPath));
+        if (c.bAccepted) {
+            EXPECT_EQ(STATUSFLAG_NONE, item.m_nStatus);
+            EXPECT_STREQ(strSaved, item.m_strCheckDll);
+            EXPECT_EQ(0, m_app.m_bItemError);
+        } else {
+            EXPECT_EQ(STATUSFLAG_ERROR, item.m_nStatus);
+            EXPECT_EQ(0, item.m_bChecked);
+            EXPECT_STREQ(Text(c.nDescription), item.m_strDescription);
+            EXPECT_FALSE(FileExists(strSaved));  // never left to be loaded
+            EXPECT_EQ(1, m_app.m_bItemError);
+        }
+        if (c.pszLog) EXPECT_TRUE(log.Contains(c.pszLog));
+    }
+}
+
+// Two items whose check libraries (and their settings) have the same file name: each is saved
+// under a name of its own, so each item is probed with its own library and answers.
+TEST_F(ExtensionTest, CheckLibrariesOfTheSameNameStaySeparate) {
+    const CString strVariant = CheckDllVariantPath(L"CheckDllFull");
+    for (const char* pszId : {"ONE", "TWO"}) {
+        const std::string strId = pszId;
+        HttpRoute library;
+        library.m_strBodyFile = strVariant.GetString();
+        m_server.SetRoute("GET", "/" + strId + "/check.dll", library);
+        HttpRoute answers;
+        answers.m_strBody = CheckDllAnswers(strId == "ONE" ? "Version=1.1.1\r\n" : "Version=2.2.2\r\n");
+        m_server.SetRoute("GET", "/" + strId + "/check.ini", answers);
+        AddItem(strId, "CheckDll=" + Url("/" + strId + "/check.dll") + "\r\nCheckDllIni=" + Url("/" + strId + "/check.ini") +
+                           "\r\nShortName=Tool\r\nSilentMode=1\r\nAutoPlay=0\r\nSetupCmd01=a\r\nSetupParam01=b\r\n");
+    }
+    m_app.SetExtensionData(nullptr);
+    ASSERT_EQ(2, m_app.m_arrNewSoftInfo.GetSize());
+    EXPECT_STREQ(m_app.m_strSavePath + L"check_01.dll", m_app.m_arrNewSoftInfo[0].m_strCheckDll);
+    EXPECT_STREQ(m_app.m_strSavePath + L"check_02.dll", m_app.m_arrNewSoftInfo[1].m_strCheckDll);
+    const wchar_t* versions[] = {L"1.1.1", L"2.2.2"};
+    for (int i = 0; i < 2; ++i) {
+        CUpdateInfo item = m_app.m_arrNewSoftInfo[i];
+        item.m_strVersion = L"3.0";
+        int nResult = -1;
+        ASSERT_TRUE(m_app.ComfirmInstalledApp(item, nResult));
+        EXPECT_STREQ(versions[i], item.m_strInstalledVersion);
     }
 }

@@ -3,6 +3,7 @@
 // that crashes inside its export.
 #include "app/VelorixUpdater.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
+#include "tests/common/ProgramRun.h"
 #include "tests/fixtures/checkdll/CheckDllFixture.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,38 @@ TEST_F(ProbeTest, ProbesThatCannotRun) {
             EXPECT_FALSE(Loaded(strDll));
         }
     }
+}
+
+// A check library's imports come from its own folder or the system folder: a copy of the
+// imported library planted in the current folder is never loaded (the program runs elevated).
+TEST_F(ProbeTest, ACheckLibraryNeverLoadsALibraryPlantedInTheCurrentFolder) {
+    const CString strLibraryFolder = Folder() + L"\\lib";
+    const CString strPlantedFolder = Folder() + L"\\planted";
+    CreateDirectoryW(strLibraryFolder, nullptr);
+    CreateDirectoryW(strPlantedFolder, nullptr);
+    const CString strDep = TestBinDir() + L"\\checkdep\\CheckDep.dll";
+    ASSERT_TRUE(CopyFileW(strDep, strPlantedFolder + L"\\CheckDep.dll", FALSE));
+    const CString strDll = PlaceCheckDll(strLibraryFolder, L"CheckDllWithDep", L"Check", "Check=0\r\n");
+
+    wchar_t szOldFolder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, szOldFolder);
+    ASSERT_TRUE(SetCurrentDirectoryW(strPlantedFolder));
+    struct CRestore {
+        const wchar_t* psz;
+        ~CRestore() { SetCurrentDirectoryW(psz); }
+    } restore{szOldFolder};
+
+    // Only the planted copy exists: the library cannot be loaded, and the planted copy was not.
+    CUpdateInfo item = Item(strDll, L"1.0");
+    int nResult = -1;
+    const CLogTail log;
+    EXPECT_FALSE(m_app.ComfirmInstalledApp(item, nResult));
+    EXPECT_TRUE(log.Contains(L"Error:CVelorixUpdaterApp::ComfirmInstalledApp [DLV-TEST-1] failed LoadLibrary[err="));
+    EXPECT_STREQ(L"", CheckDllCall(strDll, L"Check", L"Dep"));
+
+    // The imported library beside the check library is the one loaded.
+    ASSERT_TRUE(CopyFileW(strDep, strLibraryFolder + L"\\CheckDep.dll", FALSE));
+    EXPECT_TRUE(m_app.ComfirmInstalledApp(item, nResult));
+    EXPECT_EQ(0, CString(CheckDllCall(strDll, L"Check", L"Dep")).CompareNoCase(strLibraryFolder + L"\\CheckDep.dll"))
+        << CheckDllCall(strDll, L"Check", L"Dep").ToUtf8();
 }

@@ -1,8 +1,5 @@
 #include "tests/common/LogTail.h"
 
-#include "tests/common/ProgramRun.h"
-
-#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -32,27 +29,10 @@ bool AnyLine(const CString& strText, Fn fn) {
     return false;
 }
 
-long long FileSize(const CString& strPath) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(strPath, GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 }  // namespace
 
-CLogTail::CLogTail() : m_nOffset(FileSize(MainLogPath())) {}
-
 CString CLogTail::Text() const {
-    FILE* pFile = _wfopen(MainLogPath(), L"rb");
-    if (!pFile) return CString();
-    std::string strBytes;
-    if (_fseeki64(pFile, m_nOffset, SEEK_SET) == 0) {
-        char buffer[65536];
-        size_t nRead = 0;
-        while ((nRead = fread(buffer, 1, sizeof(buffer), pFile)) > 0) strBytes.append(buffer, nRead);
-    }
-    fclose(pFile);
-    return CString::FromMultiByte(strBytes.c_str(), true);
+    return CString::FromMultiByte(m_start.BytesSince().c_str(), true);
 }
 
 CString CLogTail::Line(const wchar_t* pszText) const {

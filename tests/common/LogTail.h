@@ -3,10 +3,11 @@
 #pragma once
 
 #include "fw/String.h"
+#include "tests/common/LogPosition.h"
 
 class CLogTail {
 public:
-    CLogTail();
+    CLogTail() = default;
     CString Text() const;
     bool Contains(const wchar_t* pszText) const { return Text().Find(pszText) >= 0; }
     // How many times pszText occurs in the new text.
@@ -20,5 +21,5 @@ public:
     int SourceLineOf(const wchar_t* pszText) const;
 
 private:
-    long long m_nOffset;
+    CLogPosition m_start;
 };

@@ -6,12 +6,6 @@
 
 namespace {
 
-long long FileSize(const CString& strPath) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(strPath, GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 std::string ReadBytes(const CString& strPath, long long nOffset) {
     const CHandle hFile(CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
@@ -90,7 +84,7 @@ void ProgramRun::WriteIni(const char* pszContent) const {
 }
 
 bool ProgramRun::Start(const wchar_t* pszArgs) {
-    m_nLogOffset = FileSize(MainLogPath());
+    m_logStart = CLogPosition();
     CString strCmdLine = CString(L"\"") + m_strFolder + L"\\Dralvex.exe\" " + pszArgs;
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
@@ -123,7 +117,7 @@ DWORD ProgramRun::ExitCode() const {
 }
 
 std::vector<CString> ProgramRun::LogLines() const {
-    const CString strText = CString::FromMultiByte(ReadBytes(MainLogPath(), m_nLogOffset).c_str(), true);
+    const CString strText = CString::FromMultiByte(m_logStart.BytesSince().c_str(), true);
     std::vector<CString> arrLines;
     int iPos = 0;
     for (CString strLine = strText.Tokenize(L"\r\n", iPos); iPos >= 0; strLine = strText.Tokenize(L"\r\n", iPos)) {

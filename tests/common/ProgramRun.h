@@ -4,6 +4,7 @@
 
 #include "fw/Handle.h"
 #include "fw/String.h"
+#include "tests/common/LogPosition.h"
 
 #include <vector>
 
@@ -35,5 +36,5 @@ private:
     CString m_strFolder;
     CHandle m_hProcess;
     DWORD m_dwProcessId = 0;
-    long long m_nLogOffset = 0;
+    CLogPosition m_logStart;
 };

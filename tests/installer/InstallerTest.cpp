@@ -388,7 +388,9 @@ TEST_F(InstallerPackage, UninstallRemovesThePackageAndKeepsTheUserData) {
     const std::wstring userFiles[] = {strDownload + L"\\Package.exe", strWork + L"\\Dralvex.log",
                                       strWork + L"\\WndFunc.log"};
     for (const std::wstring& strFile : userFiles) {
-        const CHandle hFile(CreateFileW(strFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        // Shared as the program shares its log: this process has logged and keeps the log open.
+        const CHandle hFile(CreateFileW(strFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_ALWAYS, 0, nullptr));
         ASSERT_TRUE(hFile) << testing::PrintToString(strFile);
     }
 

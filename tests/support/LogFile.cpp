@@ -23,10 +23,13 @@ CString WriterLineText(const CString& strMarker, int nWriter, int nIndex) {
     return strText;
 }
 
-std::vector<std::string> ReadMarkedLines(const CString& strMarker) {
+CString MainLogFile() {
     wchar_t szAppData[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szAppData);
-    const CString strPath = CString(szAppData) + L"\\Dralvex\\Dralvex.log";
+    return CString(szAppData) + L"\\Dralvex\\Dralvex.log";
+}
+
+std::string ReadLogBytes(const CString& strPath) {
     const CHandle hFile(CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string content;
@@ -34,6 +37,13 @@ std::vector<std::string> ReadMarkedLines(const CString& strMarker) {
     DWORD dwRead = 0;
     while (hFile && ReadFile(hFile.Get(), buffer, sizeof(buffer), &dwRead, nullptr) && dwRead > 0)
         content.append(buffer, dwRead);
+    return content;
+}
+
+std::vector<std::string> ReadMarkedLines(const CString& strMarker) {
+    // The older part first: a rotation may have moved a test's first lines there.
+    const CString strPath = MainLogFile();
+    const std::string content = ReadLogBytes(strPath + L".1") + ReadLogBytes(strPath);
 
     const std::string marker = strMarker.ToUtf8();
     std::vector<std::string> lines;

@@ -26,7 +26,13 @@ CString MakeMarker(const wchar_t* pszTestName);
 // numbered and padded to a different length each time, so torn or mixed lines show.
 CString WriterLineText(const CString& strMarker, int nWriter, int nIndex);
 
-// The log's lines (without their CR LF) that contain marker, in file order.
+// C:\ProgramData\Dralvex\Dralvex.log; its predecessor is that name + ".1".
+CString MainLogFile();
+// A whole file's bytes; empty when it is missing.
+std::string ReadLogBytes(const CString& strPath);
+
+// The lines (without their CR LF) of Dralvex.log.1 and Dralvex.log that contain marker, in
+// file order.
 std::vector<std::string> ReadMarkedLines(const CString& strMarker);
 
 // The fields of one line, or nothing when the line does not have the log format.

@@ -283,15 +283,22 @@ TEST_F(BigDownloadTest, AuthorizationOnlyWithACredentialForAnOfferedItem) {
         EXPECT_EQ(c.nResult, Download("/m/auth.exe"));
         const HttpRequestRecord request = m_server.GetRequests().back();
         EXPECT_EQ(c.nResult == DL_OK, request.HasHeader("Authorization"));
+        // The header line is logged with a fixed mask, never with the credential.
         EXPECT_EQ(c.nResult == DL_OK, log.Contains(L"Info :CHttpDownLoad::DownloadBigFile: request data heade is ["
-                                                   L"Authorization: Basic c2NhbnVzZXI6czNjcmV0]"));
+                                                   L"Authorization: Basic ********]"));
+        EXPECT_FALSE(log.Contains(L"c2NhbnVzZXI6czNjcmV0"));
+        EXPECT_FALSE(log.Contains(L"s3cret"));
     }
 
     // The resumed transfer sends the credential and the range together.
     m_list[0].m_bOffered = 1;
     m_app.m_strAuth = EncodeStoredCredential(strCredential);
     WriteFileBytes(m_strOutPath, Pattern(5000).substr(0, 1200));
+    const CLogTail log;
     EXPECT_EQ(DL_OK, Retry("/m/auth.exe", 5000));
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::RetryDownBigFile: request data header is [Authorization: Basic ********]"));
+    EXPECT_FALSE(log.Contains(L"c2NhbnVzZXI6czNjcmV0"));
+    EXPECT_FALSE(log.Contains(L"s3cret"));
     const HttpRequestRecord request = m_server.GetRequests().back();
     EXPECT_EQ("Basic c2NhbnVzZXI6czNjcmV0", request.Header("Authorization"));
     EXPECT_EQ("bytes=1200-", request.Header("Range"));

@@ -43,11 +43,8 @@ std::string Pattern(size_t nSize) {
 // The main-log lines that this process appends from now on, as "[level] text".
 class CLogTail {
 public:
-    CLogTail() : m_nOffset(Size()) {}
-
     std::vector<std::string> Lines() const {
-        std::ifstream file(std::filesystem::path(MainLogPath().str()), std::ios::binary);
-        file.seekg(static_cast<std::streamoff>(m_nOffset));
+        std::istringstream file(m_start.BytesSince());
         const std::string strPid = " " + std::to_string(GetCurrentProcessId()) + ":";
         std::vector<std::string> lines;
         std::string strLine;
@@ -71,12 +68,7 @@ public:
     }
 
 private:
-    static size_t Size() {
-        std::error_code ec;
-        const auto nSize = std::filesystem::file_size(MainLogPath().str(), ec);
-        return ec ? 0 : static_cast<size_t>(nSize);
-    }
-    size_t m_nOffset;
+    CLogPosition m_start;
 };
 
 HttpRoute BodyRoute(const std::string& strBody) {

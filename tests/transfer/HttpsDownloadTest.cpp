@@ -47,8 +47,7 @@ TEST(DownloadFileTls, SelfSignedCertificateIsRefusedUnlessTheSettingsTrustIt) {
     } cases[] = {
         {0, DLKIND_CATALOGUE, DL_ERR_CONNECT},
         {0, DLKIND_FILE, DL_ERR_CONNECT},
-        // GETs are verified in any case. (Once a POST has connected without the checks, the
-        // platform may reuse that connection for later requests to the same server.)
+        // GETs are verified in any case (also after a trusted POST, see the next test).
         {1, DLKIND_FILE, DL_ERR_CONNECT},
         {1, DLKIND_CATALOGUE, DL_OK},
         {1, DLKIND_COUNT, DL_OK},
@@ -72,4 +71,32 @@ TEST(DownloadFileTls, SelfSignedCertificateIsRefusedUnlessTheSettingsTrustIt) {
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// IgnoreCertErrors=1 trusts the one request it is set on: the connection that request opened
+// without the checks is not kept for later ones, so a GET of the same server right after the
+// trusted POSTs (a check library, a package) still meets the certificate check and is refused.
+TEST(DownloadFileTls, AnUncheckedPostLeavesNoConnectionForLaterRequests) {
+    const int nPort = TlsServerPort();
+    if (nPort == 0) GTEST_SKIP() << "no TLS fixture server (DLV_TLS_DIR)";
+    CVelorixUpdaterApp app;
+    app.m_bIgnoreCertErrors = 1;
+    CTempFolder folder;
+    const CString strSaveDir = CString(folder.Path()) + L"\\";
+    const CString strBase = L"https://127.0.0.1:" + CString(std::to_wstring(nPort));
+    const CArray<_ScannerInfo> arrScanners;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        CString strOutPath;
+        ASSERT_EQ(DL_OK, CHttpDownLoad::DownloadFile(DLKIND_CATALOGUE, strOutPath, strSaveDir, strBase + L"/list/list.xml",
+                                                     -1, nullptr, &arrScanners, L""));
+        ASSERT_EQ(DL_OK, CHttpDownLoad::DownloadFile(DLKIND_COUNT, strOutPath, strSaveDir, strBase + L"/count.aspx", -1,
+                                                     nullptr, nullptr, L"SOFT=a"));
+        const CLogTail log;
+        CString strFile = L"unchanged";
+        EXPECT_EQ(DL_ERR_CONNECT, CHttpDownLoad::DownloadFile(DLKIND_FILE, strFile, strSaveDir,
+                                                              strBase + L"/packages/setup.exe", -1, nullptr, nullptr, L""));
+        EXPECT_STREQ(L"unchanged", strFile);
+        EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadFile:InternetException...m_dwError:12045"));
+    }
 }

@@ -222,4 +222,38 @@ TEST_F(InstallThreadTest, ASelfExtractingPackageRunsHiddenBeforeItsInstaller) {
     }
 }
 
+// Every file run is checked for its signature first (logged); RequireSignature=1 makes an
+// unsigned installer, or an unsigned package run as an archive, fail its item unrun.
+TEST_F(InstallThreadTest, RequireSignatureRefusesUnsignedInstallers) {
+    for (const int bRequire : {0, 1}) {
+        SCOPED_TRACE(bRequire);
+        m_list.RemoveAll();
+        m_app.m_bRequireSignature = bRequire;
+        const CString strSuffix = bRequire ? L"1" : L"0";
+        CUpdateInfo direct = Package(L"Direct" + strSuffix, ITEM_DOWNLOADED);
+        AddCommand(direct, direct.m_strLocalFile, 0, L"direct" + strSuffix + L".txt");
+        m_list.Add(direct);
+        CUpdateInfo archive = Package(L"Archive" + strSuffix, ITEM_DOWNLOADED, 0);
+        WritePrivateProfileStringW(L"ExitWith", L"ExitCode", L"0", Path(L"Archive" + strSuffix) + L".ini");
+        WritePrivateProfileStringW(L"ExitWith", L"Report", Path(L"archive" + strSuffix + L".txt"),
+                                   Path(L"Archive" + strSuffix) + L".ini");
+        AddCommand(archive, ExitWithPath(), 0, L"archive-setup" + strSuffix + L".txt");
+        m_list.Add(archive);
+        CWorkerWindows windows(m_app, m_list);
+        const CLogTail log;
+        ASSERT_EQ(1, RunInstallThread());
+
+        EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::InstallThread:The signature of [" + direct.m_strLocalFile +
+                                 L"] is 0x800b0100, signer []"));
+        EXPECT_EQ(bRequire == 0, Reported(L"direct" + strSuffix + L".txt"));
+        EXPECT_EQ(bRequire == 0, Reported(L"archive" + strSuffix + L".txt"));
+        EXPECT_EQ(bRequire == 0, Reported(L"archive-setup" + strSuffix + L".txt"));
+        const int nState = bRequire ? ITEM_INSTALL_FAILED : ITEM_INSTALLED;
+        EXPECT_EQ(nState, m_list[0].m_nProcState);
+        EXPECT_EQ(nState, m_list[1].m_nProcState);
+        EXPECT_EQ(bRequire == 1, log.Contains(L"Error:CHttpDownLoad::InstallThread:The file has no trusted signature and "
+                                              L"RequireSignature=1: [" + direct.m_strLocalFile + L"]"));
+    }
+}
+
 }  // namespace

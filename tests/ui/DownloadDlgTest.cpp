@@ -207,6 +207,52 @@ TEST_F(DownloadDlgTest, AGivenUpDownloadShowsItsMessageAndEndsTheRunBeforeInstal
     }
 }
 
+// A package left out (damaged, or without a trusted signature) is told to the user; the
+// download goes on, unless it was the last package and none reached the disk before it.
+TEST_F(DownloadDlgTest, ALeftOutPackageShowsItsMessageAndTheDownloadGoesOn) {
+    const struct {
+        int nCode;
+        const wchar_t* pszText;
+        const wchar_t* pszLog;
+        int nItem;
+        int bInstallStarted;
+        bool bRunEnds;
+    } cases[] = {
+        {DL_ERR_DAMAGED, L"The downloaded file is damaged. Please try again later.",
+         L"Error:CDownloadDlg::WindowProc:The downloaded file is damaged.", 0, 0, false},
+        {DL_ERR_UNSIGNED, L"The downloaded file does not carry a valid signature of its publisher, so it was not installed.",
+         L"Error:CDownloadDlg::WindowProc:The downloaded file has no trusted signature.", 0, 0, false},
+        {DL_ERR_DAMAGED, L"The downloaded file is damaged. Please try again later.",
+         L"Error:CDownloadDlg::WindowProc:The downloaded file is damaged.", 1, 1, false},
+        {DL_ERR_DAMAGED, L"The downloaded file is damaged. Please try again later.",
+         L"Error:CDownloadDlg::WindowProc:The downloaded file is damaged.", 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        m_nCloseRequests = 0;
+        m_app.m_bInstallStarted = c.bInstallStarted;
+        Open({L"Alpha", L"Beta"});
+        SendFromWorker(m_hDlg, WM_DL_ITEM_START, 0, c.nItem);
+        CLogTail log;
+        CBoxAnswer box(IDOK);
+        SendFromWorker(m_hDlg, WM_DL_RESULT, c.nCode, c.nItem);
+        EXPECT_STREQ(L"Dralvex", box.Texts().strCaption);
+        EXPECT_TRUE(box.Texts().Contains(c.pszText));
+        EXPECT_TRUE(log.Contains(c.pszLog));
+        EXPECT_EQ(0, m_pDlg->m_bErrorShown);
+        EXPECT_TRUE(EventSet());
+        EXPECT_EQ(c.bRunEnds, m_pDlg->IsCollapsed());
+        if (!c.bRunEnds) {
+            // The next package's start moves the "downloading" row on.
+            SendFromWorker(m_hDlg, WM_DL_ITEM_START, 0, 1);
+            EXPECT_EQ(1, m_pDlg->m_nCurrentItem);
+        }
+        PumpFor(100);
+        EXPECT_EQ(c.bRunEnds ? 1 : 0, m_nCloseRequests);
+        m_app.m_pDownloadDlg.reset();
+    }
+}
+
 TEST_F(DownloadDlgTest, RetryKeepsTheDialogAndCancelEndsTheRun) {
     Open({L"Alpha"});
     {
