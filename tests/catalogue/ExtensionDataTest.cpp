@@ -325,7 +325,7 @@ TEST_F(ExtensionTest, TheCheckLibraryMatchesItsChecksum) {
         } else {
             EXPECT_EQ(STATUSFLAG_ERROR, item.m_nStatus);
             EXPECT_EQ(0, item.m_bChecked);
-            EXPECT_STREQ(Text(c.nDescription), item.m_strDescription);
+            EXPECT_STREQ(ResourceText(c.nDescription), item.m_strDescription);
             EXPECT_FALSE(FileExists(strSaved));  // never left to be loaded
             EXPECT_EQ(1, m_app.m_bItemError);
         }
