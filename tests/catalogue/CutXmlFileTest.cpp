@@ -64,7 +64,10 @@ TEST(CutXmlFile, ACountAnswerCutAnywhereIsNoAcknowledgement) {
         CVelorixUpdaterApp app;
         CLogTail log;
         EXPECT_FALSE(app.CheckDownloadCountResult(WriteTestFile(folder, L"DownloadCount.xml", CutAt(strFile, place))));
-        EXPECT_TRUE(log.Contains(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->Read failed")) << log.Text().ToUtf8();
+        // A read error, or (Wine, cut inside the text) an empty text before it: refused either way.
+        EXPECT_TRUE(log.Contains(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->Read failed") ||
+                    log.Contains(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:The return_info from server is not [OK]."))
+            << log.Text().ToUtf8();
     }
 }
 
@@ -87,6 +90,9 @@ TEST(CutXmlFile, AScannerFileCutAnywhereGivesNoSerialNumber) {
         CLogTail log;
         EXPECT_EQ(0, app.GetScannerInfoList(WriteTestFile(folder, L"QmetaInfo.xml", CutAt(strFile, place))));
         EXPECT_TRUE(app.m_arrSerial10.IsEmpty());
-        EXPECT_TRUE(log.Contains(L"XML Read Error.")) << log.Text().ToUtf8();
+        // A read error, or (Wine, cut inside the text) an empty model before it.
+        EXPECT_TRUE(log.Contains(L"Error:CVelorixUpdaterApp::GetScannerInfoList: XML Read Error.") ||
+                    log.Contains(L"Error:CVelorixUpdaterApp::GetScannerInfoList: model is BLANK."))
+            << log.Text().ToUtf8();
     }
 }
