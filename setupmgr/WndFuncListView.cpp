@@ -159,6 +159,8 @@ void WndFunc::SetListItemStat(const wchar_t* pszName, int iImage) {
     CSingleLock lock(m_csListItems);
     CArray<LVITEMW> arrItems;
     if (GetListViewItems(arrItems) <= 0) {
+        // Also when the setup manager does not answer: the state is then lost, not waited for.
+        WriteFuncLog(FUNCLOG_TRACE, L"The setup manager's list cannot be read: the item state is not written.");
         WriteFuncLog(FUNCLOG_ERROR, L"GetListViewItems() returns 0.");
         return;
     }

@@ -516,12 +516,13 @@ TEST_F(EndToEndTest, ASetupManagerThatStopsAnsweringFreezesNoWindowOfTheProgram)
     int nProbes = 0;
     while (GetTickCount64() < nFreezeEnd) {
         DWORD_PTR dwResult = 0;
-        EXPECT_NE(0, SendMessageTimeoutW(hDownload, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &dwResult)) << "probe " << nProbes;
+        EXPECT_NE(0, SendMessageTimeoutW(hDownload, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &dwResult)) << "probe " << nProbes;
         ++nProbes;
         Sleep(250);
     }
     EXPECT_TRUE(WaitUntil([&] { return setupManager.ItemImage(0) == 2; }, kStepMs) ||
-                ReadFileText(L"C:\\ProgramData\\Dralvex\\WndFunc.log").Find(L"the item state is not written") >= 0);
+                ReadFileText(L"C:\\ProgramData\\Dralvex\\WndFunc.log").Find(L"the item state is not written") >= 0)
+        << "image " << setupManager.ItemImage(0);
     ASSERT_TRUE(m_run.Wait(2 * kStepMs));
 }
 
