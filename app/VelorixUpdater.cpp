@@ -351,6 +351,8 @@ int CVelorixUpdaterApp::ExitInstance() {
     } else {
         // A worker that still runs may be inside a call on the bridge or use the dialogs and
         // the cooperation object: none of them is released under it. The process ends next.
+        m_downloadWorker.Abandon();
+        m_installWorker.Abandon();
         m_pBridge.Detach();
         m_pDownloadDlg.release();
         m_pInstallDlg.release();

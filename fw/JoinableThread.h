@@ -30,6 +30,9 @@ public:
     // Waits up to dwBoundMs for the thread to end: TRUE when it has ended (or none was
     // started), FALSE when the bound was hit and the thread still runs.
     BOOL Join(DWORD dwBoundMs);
+    // Gives up a thread that did not end: it is no longer waited for (not even by the
+    // destructor) and runs on until the process ends.
+    void Abandon() { m_hThread.Reset(); }
 
     // For the thread's procedure. WaitOrStop waits for hObject up to dwMs: WAIT_OBJECT_0 when
     // it is signalled (a stop may have come at the same time), WAIT_STOPPED once a stop is
