@@ -23,8 +23,13 @@ BOOL CVelorixUpdaterApp::CheckDownloadCountResult(const CString& strPath) {
     CComPtr<IStream> pStream;
     HRESULT hr = FileStream::OpenFile(strPath, pStream.Receive());
     if (FAILED(hr)) {
-        LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:[FileStream::OpenFile] failed.GetLastError code is:",
-                   hr);
+        // Opening is a system call: its line carries the system's error code, still the
+        // thread's last error, not the HRESULT made from it.
+        CString strCode;
+        NumberToText(strCode);
+        DLV_LOG(kSource, LOG_LEVEL_ERROR,
+                L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:[FileStream::OpenFile] failed.GetLastError code is:" +
+                    strCode);
         return FALSE;
     }
     CLimitedXmlReader reader;

@@ -13,6 +13,7 @@
 
 #include <commctrl.h>
 #include <io.h>
+#include <new>
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -178,7 +179,13 @@ BOOL CVelorixUpdaterApp::Initialize() {
         return FALSE;
     }
 
-    m_pWndFunc = std::make_unique<WndFunc>(m_bDvd == 1 ? 1 : 0);
+    // Without the cooperation object the run cannot know what else is running: a failed
+    // allocation ends the run with a log line instead of an exception.
+    m_pWndFunc.reset(new (std::nothrow) WndFunc(m_bDvd == 1 ? 1 : 0));
+    if (!m_pWndFunc) {
+        LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: WndFunc() is NULL.");
+        return FALSE;
+    }
 
     CArray<CString> arrNames;
     const int nResult = m_pWndFunc->GetDownloadList(arrNames);
@@ -304,6 +311,9 @@ BOOL CVelorixUpdaterApp::PrepareUpdateList() {
             case ManualEntry::Cancelled:
                 return FALSE;
             case ManualEntry::Automatic:
+                // Message 1071 asks for a correct typed serial: a detected one never earns it,
+                // even after an earlier typed serial found nothing.
+                bManual = 0;
                 step = Step::Detect;
                 break;
             case ManualEntry::Typed:
@@ -365,6 +375,7 @@ int CVelorixUpdaterApp::ExitInstance() {
 }
 
 int CVelorixUpdaterApp::RemoveUnsupportedSoftware(CArray<CString>& arrNames) {
+    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::RemoveUnsupportedSoftware");
     for (CString& strName : arrNames) {
         for (const wchar_t* pszUnsupported : kUnsupportedSoftware) {
             if (strName == pszUnsupported) strName.Empty();
@@ -377,6 +388,7 @@ int CVelorixUpdaterApp::RemoveUnsupportedSoftware(CArray<CString>& arrNames) {
 }
 
 void CVelorixUpdaterApp::GetOSDetail() {
+    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::GetOSDetail");
     OSVERSIONINFOEXW osvi = {};
     osvi.dwOSVersionInfoSize = sizeof(osvi);
     GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&osvi));

@@ -30,9 +30,7 @@ DWORD WINAPI ContainedThread(void* pParam) {
     return 0;
 }
 
-}  // namespace
-
-BOOL RunContained(const std::function<void()>& fn, DWORD& dwException) {
+BOOL RunContainedLocked(const std::function<void()>& fn, DWORD& dwException, DWORD& dwCreateError) {
     const std::lock_guard<std::mutex> lock(g_mutex);
     dwException = 0;
     g_dwException = 0;
@@ -40,7 +38,10 @@ BOOL RunContained(const std::function<void()>& fn, DWORD& dwException) {
     // Created suspended so that the filter knows the thread before it runs.
     CHandle hThread(CreateThread(nullptr, 0, ContainedThread, const_cast<std::function<void()>*>(&fn),
                                  CREATE_SUSPENDED, &dwThreadId));
-    if (!hThread) return FALSE;
+    if (!hThread) {
+        dwCreateError = GetLastError();
+        return FALSE;
+    }
     g_dwThreadId = dwThreadId;
     g_pPreviousFilter = SetUnhandledExceptionFilter(ContainingFilter);
     ResumeThread(hThread.Get());
@@ -54,4 +55,14 @@ BOOL RunContained(const std::function<void()>& fn, DWORD& dwException) {
         return FALSE;
     }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL RunContained(const std::function<void()>& fn, DWORD& dwException) {
+    DWORD dwCreateError = 0;
+    const BOOL bReturned = RunContainedLocked(fn, dwException, dwCreateError);
+    // Set after the lock is let go, so that the caller reads the error of the thread's creation.
+    if (!bReturned && dwException == 0) SetLastError(dwCreateError);
+    return bReturned;
 }

@@ -8,5 +8,6 @@
 
 // Calls fn on a thread of its own and waits for it. TRUE when fn returned; FALSE when an
 // exception that fn left unhandled ended it (dwException receives its code) or when the
-// thread could not be started (dwException 0). One contained call runs at a time.
+// thread could not be started (dwException 0, the last error says why). One contained call
+// runs at a time.
 BOOL RunContained(const std::function<void()>& fn, DWORD& dwException);

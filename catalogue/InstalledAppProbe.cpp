@@ -136,10 +136,18 @@ BOOL CVelorixUpdaterApp::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
             nQuery = pfnVersion2 ? pfnVersion2(szBufferA, szBufferB, szPrefix) : pfnVersion(szBufferA, szBufferB);
         },
         dwException);
+    const DWORD dwContainedError = GetLastError();
     if (bChecked) {
         strText.Format(L"[%s] CheckDll->%s return=%d", strId.GetString(), bMsi ? L"InstallcheckMSI" : L"Installcheck",
                        nCheck);
         LogText(__LINE__, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp " + strText, LOG_LEVEL_TRACE);
+    }
+    if (!bReturned && dwException == 0) {
+        // Nothing ran: the library is not to blame.
+        strText.Format(L"[%s] CheckDll not called: the thread for the check could not be created[err=%lu] path=%s",
+                       strId.GetString(), static_cast<unsigned long>(dwContainedError), strPath.GetString());
+        LogText(__LINE__, kPrefix + strText);
+        return FALSE;
     }
     if (!bReturned) {
         strText.Format(L"[%s] CheckDll crashed[code=0x%08lx] path=%s", strId.GetString(),

@@ -1,11 +1,13 @@
 // The two forms of scanner serial number: old (six digits) and new (five characters of
 // a restricted alphabet followed by five digits).
+#include "app/Trace.h"
 #include "app/VelorixUpdater.h"
 
 #include <cwchar>
 
 namespace {
 
+const wchar_t kSource[] = L"VelorixUpdater";
 const wchar_t kDigits[] = L"0123456789";
 const wchar_t kLettersAndDigits[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 // Letters a new-form serial number never contains, as they read like digits or each other.
@@ -19,6 +21,7 @@ bool AllIn(const wchar_t* pszPart, size_t nLength, const wchar_t* pszSet) {
 }  // namespace
 
 int CVelorixUpdaterApp::ClassifySerialNo(const CString& strSerialNo) {
+    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ClassifySerialNo");
     const std::wstring& str = strSerialNo.str();
     if (str.empty()) return -1;
     if (std::wcslen(str.c_str()) != str.size()) return -3;

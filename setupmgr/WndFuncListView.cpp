@@ -191,7 +191,11 @@ void WndFunc::SetListItemStat(const wchar_t* pszName, int iImage) {
     if (FindWindowDownloadPage() && iMode != 1 && !IsWatching()) {
         m_bStopWatch = 0;
         m_hThreadCloseClick.Reset(CreateThread(nullptr, 0, ThreadCloseClick, this, 0, nullptr));
-        WriteFuncLog(FUNCLOG_TRACE, L"Create Thread");
+        if (m_hThreadCloseClick) {
+            WriteFuncLog(FUNCLOG_TRACE, L"Create Thread");
+        } else {
+            WriteFuncLogInt(FUNCLOG_ERROR, L"Create Thread failed:%d", static_cast<int>(GetLastError()));
+        }
     }
 
     WriteFuncLog(FUNCLOG_TRACE, L"UpdateListItem.");

@@ -157,11 +157,13 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         exchange.pConnection = exchange.session.GetHttpConnection(strServer, nPort);
         exchange.pFile = exchange.pConnection->OpenRequest(nKind == DLKIND_FILE ? L"GET" : L"POST", strObject, nullptr,
                                                            1, nullptr, nullptr, dwFlags);
+        // The error of opening the request, before the option calls below change it.
+        const CString strOpenError = LastErrorText();
         // Not every WinINet passes the session's time-outs on to its requests (Wine does not).
         for (const auto& [dwOption, dwMs] : timeouts) exchange.pFile->SetOption(dwOption, dwMs);
         ApplyStallBound(*exchange.pFile, app.m_nReceiveTimeout);
         ApplyProxyCredential(*exchange.pFile);
-        LogInfo(__LINE__, L"Info :CHttpDownLoad::DownloadFile: OpenRequest GetLastError code is:" + LastErrorText());
+        LogInfo(__LINE__, L"Info :CHttpDownLoad::DownloadFile: OpenRequest GetLastError code is:" + strOpenError);
 
         CDownloadRequest request(*exchange.pFile, nKind, strPost);
         if (nKind != DLKIND_FILE) {

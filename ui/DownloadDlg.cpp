@@ -11,6 +11,8 @@
 #include "transfer/HttpDownload.h"
 #include "ui/DialogLayout.h"
 #include "ui/InstallDlg.h"
+#include "ui/RowFont.h"
+#include "ui/TaskbarButton.h"
 
 #include <algorithm>
 
@@ -43,6 +45,7 @@ BOOL CDownloadDlg::OnInitDialog() {
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Start:CDownloadDlg::OnInitDialog");
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    GiveTaskbarButton(m_hWnd);
     m_listDownload.Attach(GetDlgItem(IDC_DOWNLOAD_LIST));
     m_progress.Attach(GetDlgItem(IDC_DOWNLOAD_PROGRESS));
     m_staticStatus.Attach(GetDlgItem(IDC_DOWNLOAD_STATUS));
@@ -293,8 +296,7 @@ LRESULT CDownloadDlg::OnCustomDraw(NMLVCUSTOMDRAW* pDraw) const {
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const CVelorixUpdaterApp* pApp = GetUpdaterApp();
         const bool bCurrent = static_cast<int>(pDraw->nmcd.dwItemSpec) == m_nCurrentItem;
-        SelectObject(pDraw->nmcd.hdc, bCurrent ? pApp->m_fontTitle.GetSafeHandle() : pApp->m_fontDialog.GetSafeHandle());
-        return CDRF_NEWFONT;
+        return DrawSubItemInFont(*pDraw, bCurrent ? pApp->m_fontTitle.GetSafeHandle() : pApp->m_fontDialog.GetSafeHandle());
     }
     default:
         return CDRF_DODEFAULT;

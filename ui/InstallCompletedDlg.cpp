@@ -6,6 +6,7 @@
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"
+#include "ui/TaskbarButton.h"
 
 #include <algorithm>
 #include <iterator>
@@ -21,6 +22,7 @@ BOOL CInstallCompletedDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CInstallCompletedDlg::OnInitDialog");
     const CVelorixUpdaterApp* pApp = GetUpdaterApp();
     ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    GiveTaskbarButton(m_hWnd);
     CWnd(GetDlgItem(IDC_COMPLETED_TITLE)).SetFont(pApp->m_fontTitle);
 
     RECT rcWindow = {};

@@ -13,6 +13,7 @@
 #include "transfer/HttpDownload.h"
 #include "ui/InstallCompletedDlg.h"
 #include "ui/RestartConfrimDlg.h"
+#include "ui/TaskbarButton.h"
 
 namespace {
 const wchar_t kSource[] = L"InstallDlg";
@@ -46,6 +47,7 @@ BOOL CInstallDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CInstallDlg::OnInitDialog");
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    GiveTaskbarButton(m_hWnd);
     RECT rcWork = {};
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0)) {
         RECT rcWindow = {};

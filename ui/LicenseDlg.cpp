@@ -11,6 +11,7 @@
 #include "transfer/HttpDownload.h"
 #include "ui/DialogLayout.h"
 #include "ui/DownloadDlg.h"
+#include "ui/TaskbarButton.h"
 
 #include <cwchar>
 #include <memory>
@@ -29,8 +30,9 @@ const int kPageControls[] = {IDC_LICENSE_HEADING, IDC_LICENSE_INSTRUCTION, IDC_L
                              IDC_LICENSE_ACCEPT,  IDC_LICENSE_DECLINE,     IDC_LICENSE_PRINT,
                              IDC_LICENSE_BACK,    IDC_LICENSE_CANCEL};
 
-void Log(int nLevel, const wchar_t* pszText) {
-    WriteLog(L"", kSource, __LINE__, pszText, nLevel, -1);
+// nLine: the caller's source line, so that each record points at its own place.
+void Log(int nLine, int nLevel, const wchar_t* pszText) {
+    WriteLog(L"", kSource, nLine, pszText, nLevel, -1);
 }
 
 // Feeds the rich edit the next block of the open file; a read error stops the stream.
@@ -77,6 +79,7 @@ BOOL CLicenseDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CLicenseDlg::OnInitDialog");
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     if (pApp) ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    GiveTaskbarButton(m_hWnd);
     m_richLicense.Attach(GetDlgItem(IDC_LICENSE_TEXT));
     m_richPrint.Attach(GetDlgItem(IDC_LICENSE_PRINT_COPY));
     m_btnBack.Attach(GetDlgItem(IDC_LICENSE_BACK));
@@ -203,9 +206,9 @@ LRESULT CLicenseDlg::EULAUpdate() {
     return 0;
 }
 
-void CLicenseDlg::EndRun(UINT nMessageId, const wchar_t* pszLogText) {
+void CLicenseDlg::EndRun(UINT nMessageId, int nLine, const wchar_t* pszLogText) {
     if (nMessageId) ShowMessage(GetUpdaterApp(), m_hWnd, IDS_CAPTION, nMessageId, MB_ICONHAND, nullptr, 0, 0);
-    if (pszLogText) Log(LOG_LEVEL_ERROR, pszLogText);
+    if (pszLogText) Log(nLine, LOG_LEVEL_ERROR, pszLogText);
     if (m_pParent) m_pParent->PostMessage(WM_ONLINEUPDATE_CLOSE);
 }
 
@@ -214,7 +217,7 @@ void CLicenseDlg::RTFSetup() {
     const wchar_t kUnreadable[] = L"Error:CLicenseDlg::RTFSetup:Failed to read the rtf file.";
     if (m_nLicenseIndex < 0 || m_nLicenseIndex >= m_pDownloadList->GetSize()) {
         // No package has a licence: nothing can be accepted.
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, kUnreadable);
+        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
         return;
     }
     if (m_pDownloadList->GetAt(m_nLicenseIndex).m_strLicenseFile.IsEmpty()) {
@@ -222,27 +225,27 @@ void CLicenseDlg::RTFSetup() {
         case DL_OK:
             break;
         case DL_ERR_CONNECT:
-            EndRun(IDS_MSG_CONNECT_FAILED, L"Error:CLicenseDlg::RTFSetup:Failed to connect to the server.");
+            EndRun(IDS_MSG_CONNECT_FAILED, __LINE__, L"Error:CLicenseDlg::RTFSetup:Failed to connect to the server.");
             return;
         case DL_ERR_REFUSED:
-            EndRun(IDS_MSG_ACCESS_REFUSED, L"Error:CLicenseDlg::RTFSetup:The server refused access.");
+            EndRun(IDS_MSG_ACCESS_REFUSED, __LINE__, L"Error:CLicenseDlg::RTFSetup:The server refused access.");
             return;
         case DL_ERR_FILE:
-            EndRun(IDS_MSG_DOWNLOAD_FAILED, L"Error:CLicenseDlg::RTFSetup:Failed to download the file.");
+            EndRun(IDS_MSG_DOWNLOAD_FAILED, __LINE__, L"Error:CLicenseDlg::RTFSetup:Failed to download the file.");
             return;
         case LICENSE_UNREADABLE:
-            EndRun(IDS_MSG_LICENSE_UNREADABLE, kUnreadable);
+            EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
             return;
         default:
-            EndRun(0, nullptr);
+            EndRun(0, __LINE__, nullptr);
             return;
         }
     } else if (UpdateLicense(FALSE, m_nLicenseIndex) == LICENSE_UNREADABLE) {
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, kUnreadable);
+        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
         return;
     }
     if (ReadRtfToPrintCtrl(m_pDownloadList->GetAt(m_nLicenseIndex).m_strLicenseFile)) {
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, kUnreadable);
+        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
     }
 }
 
@@ -257,14 +260,14 @@ int CLicenseDlg::UpdateLicense(BOOL bDownload, int nIndex) {
         const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strSaved, strSavePath, info.m_strLicenseURL, nIndex,
                                                         m_hWnd, nullptr, CString());
         if (nResult != DL_OK) {
-            Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::UpdateLicense:Failed to download the file");
+            Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::UpdateLicense:Failed to download the file");
             return nResult;
         }
         info.m_strLicenseFile = strSaved;
         m_pDownloadList->SetAt(nIndex, info);
     }
     if (!StreamRtfFile(m_richLicense, m_pDownloadList->GetAt(nIndex).m_strLicenseFile)) {
-        Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::UpdateLicense:Failed to read rtf file");
+        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::UpdateLicense:Failed to read rtf file");
         return LICENSE_UNREADABLE;
     }
     m_richLicense.SetSel(-1, 0);
@@ -272,13 +275,13 @@ int CLicenseDlg::UpdateLicense(BOOL bDownload, int nIndex) {
 }
 
 BOOL CLicenseDlg::ReadRtfToPrintCtrl(const CString& strPath) {
-    Log(LOG_LEVEL_TRACE, L"Start:CLicenseDlg::ReadRtfToPrintCtrl");
+    Log(__LINE__, LOG_LEVEL_TRACE, L"Start:CLicenseDlg::ReadRtfToPrintCtrl");
     if (!StreamRtfFile(m_richPrint, strPath)) {
-        Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::ReadRtfToPrintCtrl:Failed to read rtf file");
-        Log(LOG_LEVEL_TRACE, L"End  :CLicenseDlg::ReadRtfToPrintCtrl");
+        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::ReadRtfToPrintCtrl:Failed to read rtf file");
+        Log(__LINE__, LOG_LEVEL_TRACE, L"End  :CLicenseDlg::ReadRtfToPrintCtrl");
         return TRUE;
     }
-    Log(LOG_LEVEL_TRACE, L"End:CLicenseDlg::ReadRtfToPrintCtrl");
+    Log(__LINE__, LOG_LEVEL_TRACE, L"End:CLicenseDlg::ReadRtfToPrintCtrl");
     return FALSE;
 }
 
@@ -328,22 +331,22 @@ void CLicenseDlg::OnButtonPrev() {
     }
     if (UpdateLicense(FALSE, m_nLicenseIndex) == LICENSE_UNREADABLE ||
         ReadRtfToPrintCtrl(m_pDownloadList->GetAt(m_nLicenseIndex).m_strLicenseFile)) {
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, L"Error:CLicenseDlg::OnButtonPrev:Failed to parse the file.");
+        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, L"Error:CLicenseDlg::OnButtonPrev:Failed to parse the file.");
         return;
     }
     ShowPage();
 }
 
 void CLicenseDlg::OnButtonCancel() {
-    Log(LOG_LEVEL_TRACE, L"Start:CLicenseDlg::OnButtonCancel");
+    Log(__LINE__, LOG_LEVEL_TRACE, L"Start:CLicenseDlg::OnButtonCancel");
     const int nAnswer = ShowMessage(GetUpdaterApp(), m_hWnd, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
                                     MB_ICONEXCLAMATION | MB_YESNO | MB_DEFBUTTON2, nullptr, 0, 0);
     if (nAnswer == IDYES && m_pParent) m_pParent->PostMessage(WM_ONLINEUPDATE_CLOSE);
-    Log(LOG_LEVEL_TRACE, L"End:CLicenseDlg::OnButtonCancel");
+    Log(__LINE__, LOG_LEVEL_TRACE, L"End:CLicenseDlg::OnButtonCancel");
 }
 
 void CLicenseDlg::DoPrint() {
-    Log(LOG_LEVEL_TRACE, L"Start:CLicenseDlg::DoPrint");
+    Log(__LINE__, LOG_LEVEL_TRACE, L"Start:CLicenseDlg::DoPrint");
     // The default printer entry reads "device,driver,port"; the port may itself hold commas.
     wchar_t szPrinter[160] = {};
     ::GetProfileStringW(L"windows", L"device", L",,,", szPrinter, 160);
@@ -354,11 +357,11 @@ void CLicenseDlg::DoPrint() {
 
     const CCreatedDC hDC(pszDriver ? ::CreateDCW(pszDriver, pszDevice, pszPort, nullptr) : nullptr);
     if (!hDC) {
-        Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::DoPrint:Failed to create the printer environment.");
+        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::DoPrint:Failed to create the printer environment.");
     } else {
         PrintRTF(m_richPrint, hDC.Get());
     }
-    Log(LOG_LEVEL_TRACE, L"End:CLicenseDlg::DoPrint");
+    Log(__LINE__, LOG_LEVEL_TRACE, L"End:CLicenseDlg::DoPrint");
 }
 
 BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
@@ -367,7 +370,7 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
     di.cbSize = sizeof(di);
     di.lpszDocName = L"License";
     if (::StartDocW(hDC, &di) < 1) {
-        Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to start Printer");
+        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to start Printer");
         return FALSE;
     }
 
@@ -391,13 +394,13 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
     BOOL bPrinted = TRUE;
     while (bPrinted && fr.chrg.cpMin < nEnd) {
         if (::StartPage(hDC) < 1) {
-            Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to start page.");
+            Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to start page.");
             bPrinted = FALSE;
             break;
         }
         const LONG nNext = static_cast<LONG>(::SendMessageW(hRich, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&fr)));
         if (nNext <= fr.chrg.cpMin) {
-            Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to print:cpMin <= fr.chrg.cpMin.");
+            Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to print:cpMin <= fr.chrg.cpMin.");
             bPrinted = FALSE;
             break;
         }
@@ -408,10 +411,10 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
 
     if (bPrinted) {
         ::EndDoc(hDC);
-        Log(LOG_LEVEL_TRACE, L"Info :CLicenseDlg::PrintRTF:Print is success(EndDoc).");
+        Log(__LINE__, LOG_LEVEL_TRACE, L"Info :CLicenseDlg::PrintRTF:Print is success(EndDoc).");
     } else {
         ::AbortDoc(hDC);
-        Log(LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Print is failed(AbortDoc).");
+        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Print is failed(AbortDoc).");
     }
     return bPrinted;
 }

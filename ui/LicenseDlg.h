@@ -60,7 +60,7 @@ private:
     // Enables the page once its text is loaded; focus on the decline button.
     void ShowPage();
     // Shows message nMessageId (0: none), logs pszLogText (null: nothing) and ends the run.
-    void EndRun(UINT nMessageId, const wchar_t* pszLogText);
+    void EndRun(UINT nMessageId, int nLine, const wchar_t* pszLogText);
     // Hands the accepted download list to the download dialog.
     void OpenDownloadDialog();
 

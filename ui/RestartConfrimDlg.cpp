@@ -7,10 +7,13 @@
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"
 #include "ui/InstallDlg.h"
+#include "ui/TaskbarButton.h"
 
 namespace {
 const wchar_t kSource[] = L"RestartConfrimDlg";
 const int kTextLength = 1024;
+// Posted by OnInitDialog: arrives once the dialog is shown.
+const UINT kFocusYes = WM_APP + 1;
 
 }  // namespace
 
@@ -20,7 +23,10 @@ BOOL CRestartConfrimDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CRestartConfrimDlg::OnInitDialog");
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     if (pApp) ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
-    ::SetFocus(GetDlgItem(IDC_RESTART_YES));
+    GiveTaskbarButton(m_hWnd);
+    // The dialog is still hidden here, and a hidden dialog is not promised to keep a focus it
+    // is given: Yes gets it once the dialog is on screen.
+    PostMessage(kFocusYes);
 
     if (pApp && pApp->m_bRestartPending == 1) {
         SetDlgItemText(IDC_RESTART_TEXT, LoadStringLimited(IDS_RESTART_PENDING, kTextLength));
@@ -32,6 +38,14 @@ BOOL CRestartConfrimDlg::OnInitDialog() {
     SetForegroundWindow(m_hWnd);
     m_bAnswered = 0;
     return FALSE;
+}
+
+BOOL CRestartConfrimDlg::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT& lResult) {
+    if (msg != kFocusYes) return FALSE;
+    // The dialog manager's own way, so that the default button follows the focus.
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_RESTART_YES)), TRUE);
+    lResult = 0;
+    return TRUE;
 }
 
 BOOL CRestartConfrimDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

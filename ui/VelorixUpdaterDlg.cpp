@@ -10,6 +10,7 @@
 #include "transfer/UACBridgeClient.h"
 #include "ui/DialogLayout.h"
 #include "ui/LicenseDlg.h"
+#include "ui/RowFont.h"
 
 #include <cwctype>
 #include <vector>
@@ -373,12 +374,13 @@ LRESULT CVelorixUpdaterDlg::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const int nItem = static_cast<int>(draw.nmcd.dwItemSpec);
+        const CVelorixUpdaterApp* pApp = GetUpdaterApp();
         if (m_pUpdateInfoList && nItem >= 0 && nItem < m_pUpdateInfoList->GetSize() &&
             m_pUpdateInfoList->GetAt(nItem).m_nStatus != STATUSFLAG_NONE) {
             draw.clrText = RGB(192, 192, 192);
-            SelectObject(draw.nmcd.hdc, GetUpdaterApp()->m_fontTitle.GetSafeHandle());
+            return DrawSubItemInFont(draw, pApp->m_fontTitle.GetSafeHandle());
         }
-        return 0;
+        return DrawSubItemInFont(draw, pApp->m_fontDialog.GetSafeHandle());
     }
     default:
         return 0;

@@ -2,9 +2,13 @@
 // dialog class registration.
 #include "app/VelorixUpdater.h"
 #include "app/WindowOrder.h"
+#include "tests/common/LogTail.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -40,6 +44,9 @@ TEST(AppCommandLine, OptionsAreFoundAnywhereAndCaseSensitive) {
         {L"INSTALLDIR=\"C:\\unbalanced MODEL=abc", nullptr, L"MODEL=abc", 0},
         // The first quote after the option counts, even one belonging to a later option.
         {L"INSTALLDIR=C:\\x -DVD \"F:\\q\"", L"F:\\q", L"", 1},
+        // A quote before the option but none after it: the default folder, not text taken from
+        // the start of the command line.
+        {L"MODEL=\"X1\" INSTALLDIR=C:\\plain", nullptr, L"MODEL=\"X1\"", 0},
         {L"INSTALLDIR=\"\"", nullptr, L"", 0},
     };
     for (const CommandLineCase& c : cases) {
@@ -179,9 +186,47 @@ TEST(AppDialogClass, RegisteredOnceAndFoundAgain) {
 TEST(AppOSDetail, FiveNumbersInTheText) {
     CVelorixUpdaterApp app;
     app.GetOSDetail();
-    CString strExpected;
-    strExpected.Format(L"%d.%d.%d.%d.%d", m_nOSMajor, m_nOSMinor, m_nOSServer, m_nOSX64, m_nOSServicePack);
-    EXPECT_STREQ(strExpected, m_szOSDetail);
-    EXPECT_GE(m_nOSMajor, 5);
-    EXPECT_TRUE(m_nOSX64 == 0 || m_nOSX64 == 1);
+    // The same facts as the system's own version record and processor report give them.
+    RTL_OSVERSIONINFOEXW version = {sizeof(version)};
+    using PFN_RTLGETVERSION = LONG(WINAPI*)(RTL_OSVERSIONINFOEXW*);
+    const auto pfnGetVersion = reinterpret_cast<PFN_RTLGETVERSION>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    ASSERT_TRUE(pfnGetVersion);
+    ASSERT_EQ(0, pfnGetVersion(&version));
+    BOOL bWow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &bWow64);
+    const bool bX64 = sizeof(void*) == 8 || bWow64;  // the test runs on x64 Wine
+    const std::wstring strExpected = std::to_wstring(version.dwMajorVersion) + L'.' +
+                                     std::to_wstring(version.dwMinorVersion) + L'.' +
+                                     (version.wProductType == VER_NT_WORKSTATION ? L'0' : L'1') + L'.' +
+                                     (bX64 ? L'1' : L'0') + L'.' + std::to_wstring(version.wServicePackMajor);
+    EXPECT_STREQ(strExpected.c_str(), m_szOSDetail);
+    EXPECT_EQ(static_cast<int>(version.dwMajorVersion), m_nOSMajor);
+    EXPECT_EQ(static_cast<int>(version.dwMinorVersion), m_nOSMinor);
+    EXPECT_EQ(bX64 ? 1 : 0, m_nOSX64);
+}
+
+// Operations that log their entry and exit like every other operation of the program.
+TEST(AppTraceRecords, StartAndEndOfTheSmallOperations) {
+    const struct {
+        const wchar_t* pszName;
+        std::function<void()> call;
+    } cases[] = {
+        {L"RemoveUnsupportedSoftware",
+         [] {
+             CArray<CString> arrNames;
+             arrNames.Add(L"Tessaline");
+             CVelorixUpdaterApp::RemoveUnsupportedSoftware(arrNames);
+         }},
+        {L"GetOSDetail", [] { CVelorixUpdaterApp().GetOSDetail(); }},
+        {L"ClassifySerialNo", [] { CVelorixUpdaterApp::ClassifySerialNo(L"123456"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.pszName).ToUtf8());
+        const CLogTail log;
+        c.call();
+        const CString strName = CString(L"CVelorixUpdaterApp::") + c.pszName;
+        EXPECT_TRUE(log.HasWholeLine(L"VelorixUpdater", 3, L"Start:" + strName)) << log.Text().ToUtf8();
+        EXPECT_TRUE(log.HasWholeLine(L"VelorixUpdater", 3, L"End  :" + strName)) << log.Text().ToUtf8();
+    }
 }

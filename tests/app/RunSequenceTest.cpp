@@ -3,7 +3,11 @@
 #include "tests/common/DialogProbe.h"
 #include "tests/common/ProgramRun.h"
 
+#include "fw/Handle.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -34,6 +38,80 @@ public:
     }
     ~PendingRestart() { RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunOnceKey, L"Dralvex"); }
 };
+
+// The control that has the keyboard focus in the thread of hDlg, once the dialog is shown
+// and the focus is settled; waits until the thread reports a focus inside the dialog.
+HWND FocusOnceShown(HWND hDlg) {
+    for (int i = 0; i < 200; ++i) {
+        GUITHREADINFO info = {sizeof(info)};
+        if (IsWindowVisible(hDlg) && GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, nullptr), &info) &&
+            info.hwndFocus && GetParent(info.hwndFocus) == hDlg) {
+            return info.hwndFocus;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// A visible dialog of the run other than hOther, looked for until one shows; null when none came.
+HWND WaitForOtherDialog(const ProgramRun& run, HWND hOther) {
+    HWND hFound = nullptr;
+    for (int i = 0; i < 200 && !hFound; ++i) {
+        for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd && !hFound;
+             hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
+            DWORD dwPid = 0;
+            GetWindowThreadProcessId(hWnd, &dwPid);
+            if (hWnd != hOther && dwPid == run.ProcessId() && IsWindowVisible(hWnd)) hFound = hWnd;
+        }
+        if (!hFound) Sleep(50);
+    }
+    return hFound;
+}
+
+// Wine tells Dralvex.exe, and only it, that it runs on the version named (AppDefaults), for
+// the scope of a test.
+class WineVersionForProgram {
+public:
+    explicit WineVersionForProgram(const wchar_t* pszVersion) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kAppDefaultsKey, L"Version", REG_SZ, pszVersion,
+                        static_cast<DWORD>((wcslen(pszVersion) + 1) * sizeof(wchar_t)));
+    }
+    ~WineVersionForProgram() { RegDeleteKeyW(HKEY_CURRENT_USER, kAppDefaultsKey); }
+
+private:
+    static constexpr const wchar_t* kAppDefaultsKey = L"Software\\Wine\\AppDefaults\\Dralvex.exe";
+};
+
+// The face name of the font a window of another process uses, read inside that process by
+// FontProbe.dll's hook.
+CString FontFace(HWND hWnd) {
+    struct ProbeData {
+        HWND hWnd;
+        wchar_t szFace[LF_FACESIZE];
+    };
+    const CHandle hMapping(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ProbeData), L"DlvFontProbe"));
+    if (!hMapping) return L"(no shared memory)";
+    auto* pData = static_cast<ProbeData*>(MapViewOfFile(hMapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(ProbeData)));
+    if (!pData) return L"(no shared memory)";
+    *pData = {hWnd, {}};
+    CString strFace = L"(not probed)";
+    const HMODULE hProbe = LoadLibraryW(TestBinDir() + L"\\FontProbe.dll");
+    const auto pfnHook = hProbe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hProbe, "FontProbeHook")))
+                                : nullptr;
+    if (pfnHook) {
+        const HHOOK hHook = SetWindowsHookExW(WH_CALLWNDPROC, pfnHook, hProbe, GetWindowThreadProcessId(hWnd, nullptr));
+        if (hHook) {
+            DWORD_PTR nIgnored = 0;
+            SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &nIgnored);
+            if (pData->szFace[0]) strFace = pData->szFace;
+            UnhookWindowsHookEx(hHook);
+        }
+    }
+    UnmapViewOfFile(pData);
+    if (hProbe) FreeLibrary(hProbe);
+    return strFace;
+}
 
 }  // namespace
 
@@ -123,6 +201,7 @@ TEST(RunSequence, PendingRestartAsksOnceAndASecondStartEndsSilently) {
     wchar_t szNo[64] = {};
     GetWindowTextW(GetDlgItem(hQuestion, IDCANCEL), szNo, 64);
     EXPECT_STREQ(L"Cancel", szNo);
+    EXPECT_EQ(GetDlgItem(hQuestion, IDOK), FocusOnceShown(hQuestion));
 
     // A second start while the first holds the program's mutex: no box, the first comes to the top.
     ProgramRun second(L"restart-second");
@@ -153,16 +232,7 @@ TEST(RunSequence, WithoutScannersTheRunEndsWhenTheSerialNumberDialogIsCancelled)
     ASSERT_NE(nullptr, hSerial);
     PressButton(hSerial, IDCANCEL);
     // The question is the other dialog of the process.
-    HWND hQuestion = nullptr;
-    for (int i = 0; i < 200 && !hQuestion; ++i) {
-        Sleep(50);
-        for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd;
-             hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
-            DWORD dwPid = 0;
-            GetWindowThreadProcessId(hWnd, &dwPid);
-            if (hWnd != hSerial && dwPid == run.ProcessId() && IsWindowVisible(hWnd)) hQuestion = hWnd;
-        }
-    }
+    const HWND hQuestion = WaitForOtherDialog(run, hSerial);
     ASSERT_NE(nullptr, hQuestion);
     EXPECT_TRUE(ReadDialog(hQuestion).Contains(L"Do you want to cancel the software installation?"));
     PressButton(hQuestion, IDYES);
@@ -171,4 +241,40 @@ TEST(RunSequence, WithoutScannersTheRunEndsWhenTheSerialNumberDialogIsCancelled)
     EXPECT_TRUE(run.LogContains(L"End  :CVelorixUpdaterApp::PrepareUpdateList"));
     EXPECT_TRUE(run.LogContains(L"End  :CVelorixUpdaterApp::ExitInstance"));
     EXPECT_FALSE(run.LogContains(L"Start:CVelorixUpdaterApp::ShowUpdateDialog"));
+}
+
+// Told that it runs on Windows XP, the program takes the XP font and leaves the message filter
+// alone; elsewhere it takes "Segoe UI".
+TEST(RunSequence, OnWindowsXpTheDialogsUseTahoma) {
+    const struct {
+        const wchar_t* pszWineVersion;  // null: the prefix's own version
+        const wchar_t* pszSummary;
+        const wchar_t* pszFace;
+    } cases[] = {
+        {L"winxp", L"OS Version Summary: 5.1, Detail: 5.1.", L"Tahoma"},
+        {nullptr, L"OS Version Summary: ", L"Segoe UI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWineVersion ? "XP" : "the prefix's version");
+        std::unique_ptr<WineVersionForProgram> pVersion;
+        if (c.pszWineVersion) pVersion = std::make_unique<WineVersionForProgram>(c.pszWineVersion);
+        ProgramRun run(L"sequence-xp");
+        run.WriteIni(kValidIni);
+        ASSERT_TRUE(run.Start());
+        const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass", 20000);
+        ASSERT_NE(nullptr, hDetection);
+        EXPECT_STREQ(c.pszFace, FontFace(GetDlgItem(hDetection, 1013)));
+        PressButton(hDetection, 1013);
+        const HWND hSerial = WaitForDialog(run.ProcessId(), L"#32770", 20000);
+        ASSERT_NE(nullptr, hSerial);
+        EXPECT_STREQ(c.pszFace, FontFace(GetDlgItem(hSerial, 4004)));
+        // Cancel, and Yes to the question over the serial-number dialog: the run ends.
+        PressButton(hSerial, IDCANCEL);
+        const HWND hQuestion = WaitForOtherDialog(run, hSerial);
+        ASSERT_NE(nullptr, hQuestion);
+        EXPECT_TRUE(ReadDialog(hQuestion).Contains(L"Do you want to cancel the software installation?"));
+        PressButton(hQuestion, IDYES);
+        ASSERT_TRUE(run.Wait());
+        EXPECT_TRUE(run.LogContains(c.pszSummary));
+    }
 }

@@ -153,3 +153,74 @@ TEST_F(UpdateCheckTest, CancelDuringTheRequestAsksAfterTheDownloadBeforeParsing)
     EXPECT_TRUE(log.Contains(L"End  :CHttpDownLoad::DownloadFile"));
     EXPECT_FALSE(log.Contains(L"Start:CVelorixUpdaterApp::CreateNewSoftInfoList"));
 }
+
+namespace {
+
+// The catalogue of one item whose extension settings file this server gives with route.
+std::string CatalogueWithSettingsFrom(CHttpFixtureServer& server, const HttpRoute& route) {
+    server.SetRoute("GET", "/a.ini", route);
+    const std::string strUrl = CString(server.Url("/a.ini").c_str()).ToUtf8();
+    std::string strCatalogue = kCatalogue;
+    const std::string strOld = "http://127.0.0.1/a.ini";
+    strCatalogue.replace(strCatalogue.find(strOld), strOld.size(), strUrl);
+    return strCatalogue;
+}
+
+// Presses the progress window's Cancel once the server has received a request for path
+// after its first nSkipped requests.
+std::thread CancelWhenRequested(CHttpFixtureServer& server, CGetFileListDlg& progress, const std::string& strPath,
+                                size_t nSkipped) {
+    return std::thread([&server, &progress, strPath, nSkipped] {
+        for (int i = 0; i < 400; ++i) {
+            const auto requests = server.GetRequests();
+            for (size_t n = nSkipped; n < requests.size(); ++n) {
+                if (requests[n].m_strPath == strPath) {
+                    PressButton(progress.m_hDlg, IDCANCEL);
+                    return;
+                }
+            }
+            Sleep(25);
+        }
+    });
+}
+
+}  // namespace
+
+// The last stop point of the check comes after the extension step, which asks on its own:
+// a Yes there ends the check without a second question, and a Cancel the extension step
+// no longer saw ends it without any.
+TEST_F(UpdateCheckTest, CancelDuringTheExtensionStepEndsWithoutASecondQuestion) {
+    const struct {
+        const char* pszCase;
+        int nStatus;           // the settings file's answer, after a pause in which Cancel is pressed
+        size_t nQuestions;
+    } cases[] = {
+        // Fetched: the extension step's next checkpoint asks, Yes ends the check.
+        {"asked by the extension step", 200, 1},
+        // Not found: the item's work ends with no checkpoint left; the last stop point ends
+        // the check unasked.
+        {"pressed after the last checkpoint", 404, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        HttpRoute settings;
+        settings.m_nStatus = c.nStatus;
+        settings.m_strBody = "[Setup]\r\n";
+        settings.m_nDelayMs = 1500;
+        const std::string strCatalogue = CatalogueWithSettingsFrom(m_server, settings);
+        Answer(200, strCatalogue.c_str());
+        CGetFileListDlg progress;
+        ASSERT_TRUE(progress.CreateThread());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
+        std::thread user = CancelWhenRequested(m_server, progress, "/a.ini", m_server.GetRequestCount());
+        const CLogTail log;
+        CBoxAnswerer answerer({IDYES});
+        EXPECT_EQ(NEWSOFT_STOPPED, m_app.NewSoftCheck(&progress));
+        user.join();
+        EXPECT_EQ(c.nQuestions, answerer.Answered());
+        EXPECT_EQ(1, log.Count(L"Error:CVelorixUpdaterApp::NewSoftCheck: update check is stoped."));
+        EXPECT_FALSE(log.Contains(L"Start:CVelorixUpdaterApp::GetNeedNewInstallList"));
+        progress.EndThread();
+    }
+}
+

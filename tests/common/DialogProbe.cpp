@@ -76,3 +76,11 @@ void PressButton(HWND hDlg, int nButtonId) {
     PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nButtonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nButtonId)));
 }
+
+bool HasTaskbarButton(HWND hWnd) {
+    const auto Icon = [hWnd](WPARAM nSize) {
+        DWORD_PTR nIcon = 0;
+        return SendMessageTimeoutW(hWnd, WM_GETICON, nSize, 0, SMTO_ABORTIFHUNG, 5000, &nIcon) && nIcon != 0;
+    };
+    return (GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW) && Icon(ICON_BIG) && Icon(ICON_SMALL);
+}

@@ -19,5 +19,8 @@ struct DialogTexts {
 // dialog class) belonging to process dwProcessId (0: any process); null when none appeared.
 HWND WaitForDialog(DWORD dwProcessId, const wchar_t* pszClass, DWORD dwTimeoutMs);
 DialogTexts ReadDialog(HWND hDlg);
+// True when hWnd has a taskbar button of its own (WS_EX_APPWINDOW) and a large and a small icon.
+bool HasTaskbarButton(HWND hWnd);
+
 // Presses the button with id nButtonId: sends the dialog the command a click sends.
 void PressButton(HWND hDlg, int nButtonId);

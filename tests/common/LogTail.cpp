@@ -3,9 +3,34 @@
 #include "tests/common/ProgramRun.h"
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 namespace {
+
+// "2026-12-11 11:14:32.123 [3] 1234:5678 Source(241) text\r\n" in parts: level, source,
+// source line, text.
+const std::wregex kLinePattern(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[(-?\\d+)\\] \\d+:\\d+ "
+                               L"([^(]*)\\((\\d+)\\) (.*)\\r");
+
+// Calls fn(level, source, line, text) for every well-formed line until it returns true.
+template <typename Fn>
+bool AnyLine(const CString& strText, Fn fn) {
+    const std::wstring& str = strText.str();
+    size_t nStart = 0;
+    while (nStart < str.size()) {
+        size_t nEnd = str.find(L'\n', nStart);
+        if (nEnd == std::wstring::npos) nEnd = str.size();
+        std::wsmatch match;
+        const std::wstring strLine = str.substr(nStart, nEnd - nStart);
+        if (std::regex_match(strLine, match, kLinePattern) &&
+            fn(std::stoi(match[1].str()), match[2].str(), std::stoi(match[3].str()), match[4].str())) {
+            return true;
+        }
+        nStart = nEnd + 1;
+    }
+    return false;
+}
 
 long long FileSize(const CString& strPath) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
@@ -44,4 +69,22 @@ int CLogTail::Count(const wchar_t* pszText) const {
     int nCount = 0;
     for (int i = strText.Find(pszText); i >= 0; i = strText.Find(pszText, i + 1)) ++nCount;
     return nCount;
+}
+
+bool CLogTail::HasWholeLine(const wchar_t* pszSource, int nLevel, const wchar_t* pszText) const {
+    return AnyLine(Text(), [&](int nLineLevel, const std::wstring& strSource, int, const std::wstring& strText) {
+        return nLineLevel == nLevel && strSource == pszSource && strText == pszText;
+    });
+}
+
+int CLogTail::SourceLineOf(const wchar_t* pszText) const {
+    int nFound = -1;
+    const std::wstring strWanted(pszText);
+    AnyLine(Text(), [&](int, const std::wstring&, int nLine, const std::wstring& strText) {
+        if (strText.size() < strWanted.size() || strText.compare(strText.size() - strWanted.size(), std::wstring::npos, strWanted) != 0)
+            return false;
+        nFound = nLine;
+        return true;
+    });
+    return nFound;
 }

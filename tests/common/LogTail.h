@@ -13,6 +13,11 @@ public:
     int Count(const wchar_t* pszText) const;
     // The first whole line holding the text (with its line end), or empty.
     CString Line(const wchar_t* pszText) const;
+    // True when one new line is exactly "<time> [<level>] <process>:<thread> <source>(<line>)
+    // <text>" and its line end: nothing before or after the text.
+    bool HasWholeLine(const wchar_t* pszSource, int nLevel, const wchar_t* pszText) const;
+    // The source line number a new line ending in pszText carries, or -1.
+    int SourceLineOf(const wchar_t* pszText) const;
 
 private:
     long long m_nOffset;

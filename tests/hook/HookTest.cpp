@@ -217,4 +217,19 @@ TEST_P(WardhookChain, PassesEveryMessageOn) {
 INSTANTIATE_TEST_SUITE_P(Wardhook, WardhookChain,
                          testing::Values("Hook_RebootCheck", "Hook_WndCloseCheck", "Hook_RedrawCheck"));
 
+// Both shared libraries of the program run with the rights of the process that loads them.
+TEST(SharedLibraryManifest, AsksForTheCallersRights) {
+    for (const wchar_t* pszName : {L"Wardhook.dll", L"DlvUACBridge.dll"}) {
+        SCOPED_TRACE(CString(pszName).ToUtf8());
+        const CModule hLibrary(LoadLibraryExW(TestBinDir() + L"\\" + pszName, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(hLibrary);
+        const HRSRC hManifest = FindResourceW(hLibrary.Get(), MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+        ASSERT_TRUE(hManifest);
+        const std::string strManifest(static_cast<const char*>(LockResource(LoadResource(hLibrary.Get(), hManifest))),
+                                      SizeofResource(hLibrary.Get(), hManifest));
+        EXPECT_NE(std::string::npos, strManifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"))
+            << strManifest;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // with the fake scanner-information tool installed (or absent).
 #include "tests/common/DialogProbe.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/scanner/ScannerTool.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +288,71 @@ TEST(DetectionRun, AHangingToolHoldsSkipAndCancelUntilItEnds) {
         // Skip and Cancel were noticed after the first run of the tool: it ran once.
         EXPECT_EQ(1u, tool.Calls().size());
     }
+}
+
+// The way back from the update check to the serial-number dialog: an unknown serial (1071)
+// or nothing to offer (9999). Message 1071 comes only for a typed serial, once, and the dialog
+// follows again; a detected serial never gets it, also after a typed serial found nothing.
+TEST(DetectionRun, UnknownOrUnservedSerialsLeadBackToTheSerialNumberDialog) {
+    const std::string strUnknown = "<velorix><return_info code=\"NG01-0011\">NG</return_info></velorix>";
+    const std::string strNothing = "<velorix><return_info code=\"OK01-0002\">OK</return_info></velorix>";
+    CHttpFixtureServer server;
+    ASSERT_TRUE(server.Start());
+    const auto Answer = [&server](const std::string& strBody) {
+        HttpRoute route;
+        route.m_strBody = strBody;
+        server.SetRoute("POST", "/list", route);
+    };
+    const std::string strIni = "[WebServer]\r\nURL_INST=" + CString(server.Url("/list").c_str()).ToUtf8() +
+                               "\r\nURL_STARTUP=" + CString(server.Url("/count").c_str()).ToUtf8() + "\r\n";
+    CScannerTool tool;
+    tool.SetRun(0, ScannerFile("<scanner><model>M</model><n_serial>ABCDE12345</n_serial></scanner>"));
+    ProgramRun run(L"detect-loop");
+    run.WriteIni(strIni.c_str());
+
+    // A detected serial the server does not know: the dialog, no message first.
+    Answer(strUnknown);
+    ASSERT_TRUE(run.Start());
+    HWND hSerial = WaitFor(run, true);
+    ASSERT_NE(nullptr, hSerial);
+    EXPECT_EQ(1u, server.GetRequestCount());
+
+    // A typed serial the server does not know: message 1071 once, then the dialog again.
+    Click(hSerial, kManual);
+    Type(hSerial, L"FGHJK12345");
+    PressButton(hSerial, IDOK);
+    EXPECT_TRUE(AnswerBox(run, IDOK).Contains(kWrongSerial));
+    EXPECT_TRUE(GoneWithin(hSerial, 10000));
+    hSerial = WaitFor(run, true);
+    ASSERT_NE(nullptr, hSerial);
+    EXPECT_EQ(2u, server.GetRequestCount());
+    EXPECT_NE(std::string::npos, server.GetRequests().back().m_strBody.find("SN=FGHJK"));
+
+    // A typed serial with nothing to offer: straight back to the dialog.
+    Answer(strNothing);
+    Click(hSerial, kManual);
+    Type(hSerial, L"FGHJK12345");
+    PressButton(hSerial, IDOK);
+    EXPECT_TRUE(GoneWithin(hSerial, 10000));
+    hSerial = WaitFor(run, true);
+    ASSERT_NE(nullptr, hSerial);
+    EXPECT_EQ(3u, server.GetRequestCount());
+
+    // Then obtained automatically and unknown: no message for the detected serial.
+    Answer(strUnknown);
+    Click(hSerial, kAutomatic);
+    PressButton(hSerial, IDOK);
+    EXPECT_TRUE(GoneWithin(hSerial, 10000));
+    const HWND hDetect = WaitForDetection(run);
+    ASSERT_NE(nullptr, hDetect);
+    hSerial = WaitFor(run, true);
+    ASSERT_NE(nullptr, hSerial);
+    EXPECT_EQ(4u, server.GetRequestCount());
+    EXPECT_EQ(nullptr, WaitFor(run, false, 0));
+
+    CancelSerialDialog(run, hSerial);
+    EXPECT_EQ(2u, tool.Calls().size());
+    EXPECT_EQ(4, CountLog(run, L"Start:CSetSerialNoDlg::OnInitDialog"));
+    EXPECT_EQ(3, CountLog(run, L"Error:CVelorixUpdaterApp::NewSoftCheck: ReturnCode in Xml is NG01-0011"));
+    EXPECT_EQ(1, CountLog(run, L"Error:CVelorixUpdaterApp::NewSoftCheck: filelist not found."));
 }

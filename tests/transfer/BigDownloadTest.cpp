@@ -7,6 +7,7 @@
 #include "tests/common/LogTail.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
+#include "tests/transfer/ProxyPromptSupport.h"
 #include "transfer/BasicCredential.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/ResumeRecord.h"
@@ -117,6 +118,41 @@ TEST_F(BigDownloadTest, FullDownloadSavesTheNumberedFileWithProgressAndOneItemDo
     EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::DownloadBigFile:download file save path is:" + m_strOutPath));
     EXPECT_TRUE(log.Contains(L"End  :CHttpDownLoad::DownloadBigFile"));
     EXPECT_FALSE(log.Contains(L"request data heade"));
+}
+
+// A proxy that asks for a credential: the prompt, owned by the download dialog; Cancel ends
+// the attempt as a connection failure, a typed credential sends the request again and the
+// package arrives whole.
+TEST_F(BigDownloadTest, AProxyAskingForACredentialPromptsAndTheTypedOneFetchesThePackage) {
+    ASSERT_TRUE(CVelorixUpdaterApp::RegisterDialogClass(GetModuleHandleW(nullptr)));  // the notice's class
+    const std::string strPackage = Pattern(300000);
+    HttpRoute route = BodyRoute(strPackage);
+    route.m_strProxyCredential = "puser:ppass";
+    m_server.SetRoute("GET", "/pkg/setup.exe", route);
+    const CProxyEnvironment proxy(m_server.GetPort());
+    const wchar_t kUrl[] = L"http://update.example.com/pkg/setup.exe";
+    {
+        PromptSeen seen;
+        std::thread answerer([&] { seen = AnswerProxyPrompt(nullptr, nullptr); });
+        const CLogTail log;
+        EXPECT_EQ(DL_ERR_CONNECT, CHttpDownLoad::DownloadBigFile(0, m_strOutPath, m_strSaveDir, kUrl, m_nTotal, &m_dlg));
+        answerer.join();
+        EXPECT_TRUE(seen.bPrompt);
+        EXPECT_TRUE(seen.bNotice) << "the notice shows while the prompt is open";
+        EXPECT_TRUE(log.Contains(L"Error:CHttpDownLoad::DownloadBigFile:Failed to INTERNET_FORCE_RETRY."));
+        EXPECT_TRUE(ItemDone().empty());
+    }
+
+    PromptSeen seen;
+    std::thread answerer([&] { seen = AnswerProxyPrompt(L"puser", L"ppass"); });
+    EXPECT_EQ(DL_OK, CHttpDownLoad::DownloadBigFile(0, m_strOutPath, m_strSaveDir, kUrl, m_nTotal, &m_dlg));
+    answerer.join();
+    EXPECT_TRUE(seen.bPrompt);
+    EXPECT_EQ(strPackage, ReadFileBytes(m_strOutPath));
+    EXPECT_EQ(1u, ItemDone().size());
+    const HttpRequestRecord request = m_server.GetRequests().back();
+    EXPECT_EQ("/pkg/setup.exe", request.m_strPath);
+    EXPECT_EQ("Basic cHVzZXI6cHBhc3M=", request.Header("Proxy-Authorization"));
 }
 
 TEST_F(BigDownloadTest, CutShortBodyGivesRetryAndTheRetryContinuesTheSameFile) {

@@ -138,9 +138,17 @@ TEST_F(CountReportTest, OnlyAReturnInfoOfExactlyOkIsAccepted) {
         EXPECT_EQ(c.bAccepted, m_app.CheckDownloadCountResult(strPath) != FALSE);
         if (c.pszLog) EXPECT_TRUE(log.Contains(c.pszLog));
     }
+}
+
+// A missing answer file: the whole line, down to the system's error code (2, file not
+// found), not the HRESULT made from it (2147942402).
+TEST_F(CountReportTest, AMissingAnswerFileLogsTheSystemErrorCode) {
     const CLogTail log;
     EXPECT_FALSE(m_app.CheckDownloadCountResult(m_app.m_strSavePath + L"missing.xml"));
-    EXPECT_TRUE(log.Contains(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:[FileStream::OpenFile] failed."));
+    EXPECT_TRUE(log.HasWholeLine(
+        L"VelorixUpdater", 1,
+        L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:[FileStream::OpenFile] failed.GetLastError code is:2"))
+        << log.Text().ToUtf8();
 }
 
 TEST(FormatCountVersion, FirstThreeNumbersMissingOnesZero) {

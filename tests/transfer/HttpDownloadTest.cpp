@@ -8,6 +8,7 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
+#include "tests/transfer/ProxyPromptSupport.h"
 #include "transfer/HttpDownload.h"
 
 #include <gtest/gtest.h>
@@ -377,57 +378,6 @@ TEST_F(DownloadFileTest, FileNamesFromTheUrlStayInTheSaveFolder) {
     for (const std::wstring& strName : SavedFiles()) EXPECT_TRUE(strName == L"_con" || strName == L"_nul.txt" ||
                                                                  strName == L"notes.txt") << strName;
 }
-
-namespace {
-
-// Makes sessions that take the system's proxy settings use the fixture server as their proxy,
-// for the object's lifetime (through the environment's proxy variable, which WinINet reads
-// when no proxy is configured in the registry).
-class CProxyEnvironment {
-public:
-    explicit CProxyEnvironment(unsigned short nPort) {
-        _wputenv_s(L"http_proxy", (L"http://127.0.0.1:" + std::to_wstring(nPort)).c_str());
-    }
-    ~CProxyEnvironment() { _wputenv_s(L"http_proxy", L""); }
-    CProxyEnvironment(const CProxyEnvironment&) = delete;
-    CProxyEnvironment& operator=(const CProxyEnvironment&) = delete;
-};
-
-// What the test saw while the credential prompt was open.
-struct PromptSeen {
-    bool bPrompt = false;
-    bool bNotice = false;
-    RECT rcNotice = {};
-    DialogTexts notice;
-};
-
-// Waits for the credential prompt of this process and answers it: with OK after typing the
-// credential, or with Cancel when pszUser is null. Looks at the program's notice meanwhile.
-PromptSeen AnswerProxyPrompt(const wchar_t* pszUser, const wchar_t* pszPassword) {
-    PromptSeen seen;
-    const HWND hPrompt = WaitForDialog(GetCurrentProcessId(), L"#32770", 10000);
-    if (!hPrompt) return seen;
-    seen.bPrompt = true;
-    if (const HWND hNotice = WaitForDialog(GetCurrentProcessId(), kWindowClass, 0)) {
-        seen.bNotice = true;
-        GetWindowRect(hNotice, &seen.rcNotice);
-        seen.notice = ReadDialog(hNotice);
-    }
-    // DLV_PROMPT_HOLD_MS keeps the prompt and the notice on the screen for a look at them.
-    if (const char* pszHold = std::getenv("DLV_PROMPT_HOLD_MS")) Sleep(static_cast<DWORD>(std::atoi(pszHold)));
-    if (!pszUser) {
-        PressButton(hPrompt, IDCANCEL);
-        return seen;
-    }
-    const HWND hUser = FindWindowExW(hPrompt, nullptr, L"Edit", nullptr);
-    const HWND hPassword = FindWindowExW(hPrompt, hUser, L"Edit", nullptr);
-    SendMessageW(hUser, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pszUser));
-    SendMessageW(hPassword, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pszPassword));
-    PressButton(hPrompt, IDOK);
-    return seen;
-}
-
-}  // namespace
 
 TEST_F(DownloadFileTest, ProxyAskingForCredentialsPromptsWithTheNoticeBeside) {
     HttpRoute route = BodyRoute("<list/>");

@@ -3,6 +3,7 @@
 // from a third one.
 #include "app/WindowMessages.h"
 #include "resources/resource.h"
+#include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/ui/RunDialogSupport.h"
 #include "transfer/HttpDownload.h"
@@ -57,6 +58,7 @@ TEST_F(DownloadDlgTest, RowsStatusLineAndProgressFollowTheWorker) {
     RECT rcWindow = {};
     GetWindowRect(m_hDlg, &rcWindow);
     EXPECT_EQ(0, rcWindow.top);  // top centre of the screen
+    EXPECT_TRUE(HasTaskbarButton(m_hDlg));
 
     SendFromWorker(m_hDlg, WM_DL_ITEM_START, 0, 0);
     EXPECT_STREQ(L"Alpha Driver download...", Row(0));
@@ -94,29 +96,66 @@ TEST_F(DownloadDlgTest, RowsStatusLineAndProgressFollowTheWorker) {
     EXPECT_EQ(0, m_nCloseRequests);
 }
 
+namespace {
+
+// The pixels of row nRow's title that differ from the row's background, as the list view
+// draws it into a bitmap of its own.
+int InkOfRow(HWND hList, int nRow) {
+    RECT rcRow = {LVIR_BOUNDS, 1};  // the title column
+    if (!SendMessageW(hList, LVM_GETSUBITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rcRow))) return -1;
+    RECT rcClient = {};
+    GetClientRect(hList, &rcClient);
+    IntersectRect(&rcRow, &rcRow, &rcClient);
+    const HDC hScreen = GetDC(hList);
+    const HDC hdc = CreateCompatibleDC(hScreen);
+    const HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, rcClient.right, rcClient.bottom);
+    const HGDIOBJ hOld = SelectObject(hdc, hBitmap);
+    SendMessageW(hList, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF crBackground = GetPixel(hdc, rcRow.right - 1, rcRow.top);
+    int nInk = 0;
+    for (int y = rcRow.top; y < rcRow.bottom; ++y) {
+        for (int x = rcRow.left; x < rcRow.right; ++x) nInk += GetPixel(hdc, x, y) != crBackground;
+    }
+    SelectObject(hdc, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hdc);
+    ReleaseDC(hList, hScreen);
+    return nInk;
+}
+
+}  // namespace
+
 TEST_F(DownloadDlgTest, TheCurrentRowIsDrawnInTheEmphasisFont) {
-    Open({L"Alpha", L"Beta"});
+    // Two rows of the same text: only the emphasis tells them apart.
+    Open({L"Alpha", L"Alpha"});
     SendFromWorker(m_hDlg, WM_DL_ITEM_START, 0, 1);
+    const HWND hList = m_pDlg->m_listDownload;
+    // The answer to the control: the font selected by the handler, and CDRF_NEWFONT, without
+    // which Windows' list view draws in its own font.
     const HDC hdc = CreateCompatibleDC(nullptr);
     for (int nRow : {0, 1}) {
         NMLVCUSTOMDRAW draw = {};
-        draw.nmcd.hdr.hwndFrom = m_pDlg->m_listDownload;
+        draw.nmcd.hdr.hwndFrom = hList;
         draw.nmcd.hdr.idFrom = IDC_DOWNLOAD_LIST;
         draw.nmcd.hdr.code = NM_CUSTOMDRAW;
         draw.nmcd.hdc = hdc;
         draw.nmcd.dwItemSpec = nRow;
-        draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-        SendMessageW(m_hDlg, WM_NOTIFY, IDC_DOWNLOAD_LIST, reinterpret_cast<LPARAM>(&draw));
-        EXPECT_EQ(CDRF_NOTIFYSUBITEMDRAW, GetWindowLongPtrW(m_hDlg, DWLP_MSGRESULT));
         draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
         SendMessageW(m_hDlg, WM_NOTIFY, IDC_DOWNLOAD_LIST, reinterpret_cast<LPARAM>(&draw));
-        const HGDIOBJ hFont = GetCurrentObject(hdc, OBJ_FONT);
+        EXPECT_EQ(CDRF_NEWFONT, GetWindowLongPtrW(m_hDlg, DWLP_MSGRESULT)) << "row " << nRow;
         EXPECT_EQ(nRow == 1 ? static_cast<HGDIOBJ>(m_app.m_fontTitle.GetSafeHandle())
                             : static_cast<HGDIOBJ>(m_app.m_fontDialog.GetSafeHandle()),
-                  hFont)
+                  GetCurrentObject(hdc, OBJ_FONT))
             << "row " << nRow;
     }
     DeleteDC(hdc);
+
+    // What the list view draws: the current row, in the larger bold emphasis font, carries
+    // far more ink than the plain one (its three more dots count for little).
+    const int nPlain = InkOfRow(hList, 0);
+    const int nCurrent = InkOfRow(hList, 1);
+    EXPECT_GT(nPlain, 0);
+    EXPECT_GT(nCurrent, nPlain * 3 / 2) << "plain " << nPlain << ", current " << nCurrent;
 }
 
 TEST_F(DownloadDlgTest, AGivenUpDownloadShowsItsMessageAndEndsTheRunBeforeInstallation) {

@@ -3,6 +3,7 @@
 #include "app/WindowMessages.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
+#include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/ui/RunDialogSupport.h"
 #include "ui/DownloadDlg.h"
@@ -83,6 +84,26 @@ TEST_F(InstallDlgTest, CountsThePackagesAndCannotBeClosed) {
     SendFromWorker(m_hDlg, WM_INST_ITEM_START, 0, 3);
     EXPECT_STREQ(L"Installing 3/3...", m_pDlg->GetDlgItemText(IDC_INSTALL_TEXT));
 
+    // The close request only draws attention: the window flashes (its caption is toggled with
+    // WM_NCACTIVATE while the request is handled) and stays.
+    static int s_nCaptionToggles = 0;
+    static HWND s_hWatched = nullptr;
+    s_hWatched = m_hDlg;
+    s_nCaptionToggles = 0;
+    const HHOOK hHook = SetWindowsHookExW(
+        WH_CALLWNDPROC,
+        [](int nCode, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            const auto* pMessage = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            if (nCode >= 0 && pMessage->hwnd == s_hWatched && pMessage->message == WM_NCACTIVATE) ++s_nCaptionToggles;
+            return CallNextHookEx(nullptr, nCode, wParam, lParam);
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hHook);
+    SendMessageW(m_hDlg, WM_CLOSE, 0, 0);
+    UnhookWindowsHookEx(hHook);
+    EXPECT_EQ(1, s_nCaptionToggles);
+    EXPECT_TRUE(HasTaskbarButton(m_hDlg));
+
     PostMessageW(m_hDlg, WM_CLOSE, 0, 0);
     PressButton(m_hDlg, IDOK);
     PressButton(m_hDlg, IDCANCEL);
@@ -130,6 +151,7 @@ TEST_F(InstallDlgTest, WithoutARestartTheCompletionWindowEndsTheRunByOkCloseOrEs
         ASSERT_NE(nullptr, hCompleted);
         EXPECT_EQ(m_pDlg->m_pCompletedDlg->m_hWnd, hCompleted);
         EXPECT_TRUE(ReadDialog(hCompleted).Contains(L"Software installation ended."));
+        EXPECT_TRUE(HasTaskbarButton(hCompleted));
         EXPECT_STREQ(L"absent", RunOnceValue(L"Dralvex"));
 
         PostMessageW(hCompleted, way.msg, way.wParam, 0);
@@ -158,6 +180,10 @@ TEST_F(InstallDlgTest, ARestartIsRecordedAndOnlyYesAsksForIt) {
             L"The installation of the software is complete.\r\nYou must restart the computer before using the "
             L"installed software.\r\nDo you want to restart the computer now?"));
         EXPECT_STREQ(L"No", CWnd(GetDlgItem(hQuestion, IDCANCEL)).GetWindowText());
+        // Yes has the focus once the question is on the screen.
+        EXPECT_TRUE(PumpUntil([hQuestion] { return GetFocus() == GetDlgItem(hQuestion, IDOK); }));
+        EXPECT_TRUE(IsWindowVisible(hQuestion));
+        EXPECT_TRUE(HasTaskbarButton(hQuestion));
 
         PressButton(hQuestion, nAnswer == IDYES ? IDOK : IDCANCEL);
         PumpUntil([&] { return m_nCloseRequests == 1; });

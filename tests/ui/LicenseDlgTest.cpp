@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -205,6 +206,7 @@ TEST_F(LicenseDlgTest, OnePageThenNextEndsWithTheDownloadStep) {
     Open();
     ExpectFreshPage(L"Software License Agreement");
     EXPECT_EQ(L"Dralvex", m_pDlg->GetWindowText());
+    EXPECT_TRUE(HasTaskbarButton(m_pDlg->m_hWnd));
     EXPECT_TRUE(Enabled(IDC_LICENSE_BACK));
     EXPECT_EQ(0, m_pDlg->m_nShownIndex);
     // Saved in the download folder, numbered by the package's index.
@@ -323,6 +325,7 @@ TEST_F(LicenseDlgTest, LicenceFailuresEndTheRunWithTheirMessage) {
     HttpRoute locked;
     locked.m_nStatus = 403;
     m_server.SetRoute("GET", "/locked.rtf", locked);
+    std::set<int> failureLines;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszCase);
         SetPackages({c.pszLicence});
@@ -340,8 +343,12 @@ TEST_F(LicenseDlgTest, LicenceFailuresEndTheRunWithTheirMessage) {
         EXPECT_TRUE(answerer.Has(c.pszBox));
         EXPECT_EQ(1u, answerer.Answered());
         EXPECT_TRUE(log.Contains(c.pszLog));
+        failureLines.insert(log.SourceLineOf(c.pszLog));
         m_pDlg.reset();
     }
+    // The four failures are told apart by their texts and by the lines that wrote them.
+    EXPECT_EQ(4u, failureLines.size());
+    EXPECT_EQ(0u, failureLines.count(-1));
 }
 
 TEST_F(LicenseDlgTest, AnEarlierLicenceGoneOnBackEndsTheRunWithMessage1017) {
@@ -395,6 +402,17 @@ TEST_F(LicenseDlgTest, PrintingWithoutAPrinterOnlyLogs) {
     const CCreatedDC hDC(CreateCompatibleDC(nullptr));
     EXPECT_FALSE(m_pDlg->PrintRTF(m_pDlg->m_richPrint, hDC.Get()));
     EXPECT_TRUE(log.Contains(L"Error:CLicenseDlg::PrintRTF:Failed to start Printer"));
+
+    // Each record points at the place that wrote it.
+    std::set<int> lines;
+    for (const wchar_t* pszText :
+         {L"Start:CLicenseDlg::DoPrint", L"Error:CLicenseDlg::DoPrint:Failed to create the printer environment.",
+          L"End:CLicenseDlg::DoPrint", L"Error:CLicenseDlg::PrintRTF:Failed to start Printer"}) {
+        const int nLine = log.SourceLineOf(pszText);
+        EXPECT_GT(nLine, 0) << CString(pszText).ToUtf8();
+        lines.insert(nLine);
+    }
+    EXPECT_EQ(4u, lines.size());
 }
 
 TEST_F(LicenseDlgTest, AutomaticModeHasNoWayBackFromTheFirstPage) {

@@ -9,7 +9,9 @@
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
+#include "tests/common/RunDriver.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/ui/UpdaterDlgDriver.h"
 #include "ui/LicenseDlg.h"
 #include "ui/VelorixUpdaterDlg.h"
@@ -229,6 +231,93 @@ TEST_F(UpdaterDlgTest, CheckingAndUncheckingUpdatesCountTotalAndInstallAtOnce) {
     EXPECT_EQ(CString(L"First"), dlg.m_arrDownloadList[0].m_strTitle);
 }
 
+namespace {
+
+// Makes row nRow the list's selected, focused row and its selection mark, as a click does.
+void SelectRow(HWND hDlg, int nRow) {
+    const HWND hList = GetDlgItem(hDlg, IDC_UPDATE_LIST);
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(hList, LVM_SETSELECTIONMARK, 0, nRow);
+}
+
+// A key pressed and released on the list, through its message queue.
+void PressKey(HWND hDlg, UINT nKey) {
+    const HWND hList = GetDlgItem(hDlg, IDC_UPDATE_LIST);
+    const UINT nScan = MapVirtualKeyW(nKey, MAPVK_VK_TO_VSC);
+    PostMessageW(hList, WM_KEYDOWN, nKey, 1 | (nScan << 16));
+    PostMessageW(hList, WM_KEYUP, nKey, 1 | (nScan << 16) | 0xC0000000);
+}
+
+}  // namespace
+
+// Space toggles the row of the selection mark once (count and total follow); on Windows XP
+// the arrow keys show the details of the row they move to.
+TEST_F(UpdaterDlgTest, SpaceTogglesTheMarkedRowAndXpArrowsShowTheNextDetails) {
+    for (const wchar_t* pszVersion : {L"6.1", L"5.1"}) {
+        SCOPED_TRACE(CString(pszVersion).ToUtf8());
+        m_app.m_strOSVersion = pszVersion;
+        m_app.m_arrNeedInstall.RemoveAll();
+        m_app.m_arrNeedInstall.Add(Item(L"First", 10 * kMB));
+        m_app.m_arrNeedInstall.Add(Item(L"Second", 5 * kMB));
+        m_app.m_arrNeedInstall.Add(Item(L"Third", 1 * kMB));
+        CTestUpdaterDlg& dlg = NewDialog();
+        RunDialog(dlg, [&](HWND hDlg) {
+            ASSERT_NE(nullptr, hDlg);
+            ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+            const CWnd wnd(hDlg);
+            const auto Shows = [&](const wchar_t* pszCount, const wchar_t* pszTotal) {
+                return WaitFor([&] {
+                    return wnd.GetDlgItemText(IDC_UPDATE_COUNT) == pszCount &&
+                           wnd.GetDlgItemText(IDC_UPDATE_TOTAL_SIZE) == pszTotal;
+                });
+            };
+            SelectRow(hDlg, 1);
+            PressKey(hDlg, VK_SPACE);
+            EXPECT_TRUE(Shows(L"2", L"11 MB"));
+            EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({true, false, true}); }));
+            PressKey(hDlg, VK_SPACE);
+            EXPECT_TRUE(Shows(L"3", L"16 MB"));
+            EXPECT_TRUE(WaitFor([&] { return CheckMarks(hDlg) == std::vector<bool>({true, true, true}); }));
+
+            if (m_app.m_strOSVersion != L"5.1") return;
+            const auto Details = [&](const wchar_t* pszTitle) {
+                return WaitFor([&] {
+                    return wnd.GetDlgItemText(IDC_UPDATE_DETAILS) == CString(pszTitle) + L" details.\r\nSecond line.";
+                });
+            };
+            PressKey(hDlg, VK_DOWN);
+            EXPECT_TRUE(Details(L"Third"));
+            PressKey(hDlg, VK_UP);
+            EXPECT_TRUE(Details(L"Second"));
+            PressKey(hDlg, VK_UP);
+            EXPECT_TRUE(Details(L"First"));
+        });
+    }
+}
+
+// In the Arabic user interface a title that starts with a digit is put between a left-to-right
+// and a right-to-left mark, in the list and in the item the later dialogs are handed; other
+// titles stay as they are. (Run with an Arabic locale as ArabicLocale.UpdaterDlg.)
+TEST_F(UpdaterDlgTest, ArabicMarksAroundTitlesThatStartWithADigit) {
+    if (GetUILanguageId() != 1025) GTEST_SKIP() << "needs the Arabic user interface";
+    m_app.m_arrNeedInstall.Add(Item(L"2026 Edition", 1 * kMB));
+    m_app.m_arrNeedInstall.Add(Item(L"Scanner Driver", 1 * kMB));
+    CTestUpdaterDlg& dlg = NewDialog();
+    RunDialog(dlg, [&](HWND hDlg) {
+        ASSERT_NE(nullptr, hDlg);
+        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        EXPECT_EQ(CString(L"\u200E2026 Edition\u200F"), CellText(hDlg, 0, 1));
+        EXPECT_EQ(CString(L"Scanner Driver"), CellText(hDlg, 1, 1));
+    });
+    EXPECT_EQ(CString(L"\u200E2026 Edition\u200F"), m_app.m_arrNeedInstall[0].m_strTitle);
+    EXPECT_EQ(CString(L"Scanner Driver"), m_app.m_arrNeedInstall[1].m_strTitle);
+    ASSERT_EQ(2, dlg.m_arrDownloadList.GetSize());
+    EXPECT_EQ(CString(L"\u200E2026 Edition\u200F"), dlg.m_arrDownloadList[0].m_strTitle);
+}
+
 TEST_F(UpdaterDlgTest, ItemsWithAStatusAndEveryItemUnderTheSetupManagerKeepTheirMark) {
     for (const int bSetupManager : {0, 1}) {
         SCOPED_TRACE(bSetupManager);
@@ -253,11 +342,18 @@ TEST_F(UpdaterDlgTest, ItemsWithAStatusAndEveryItemUnderTheSetupManagerKeepTheir
 
 TEST_F(UpdaterDlgTest, AnEmptyListEndsAtOnceWithResult0) {
     for (const int bShowDialog : {1, 0}) {
+        SCOPED_TRACE(bShowDialog);
         CTestUpdaterDlg& dlg = NewDialog(bShowDialog);
+        dlg.m_nResult = -7;  // the dialog itself must write its result
         bool bSeen = false;
-        const DWORD dwStart = GetTickCount();
-        RunDialog(dlg, [&](HWND hDlg) { bSeen = hDlg && IsWindowVisible(hDlg); });
-        EXPECT_LT(GetTickCount() - dwStart, 11000u);
+        bool bEndedByItself = false;
+        RunDialog(dlg, [&](HWND hDlg) {
+            bSeen = hDlg && IsWindowVisible(hDlg);
+            // The driver closes a dialog left open once this returns: the dialog must be gone
+            // before that.
+            bEndedByItself = !hDlg || WaitFor([hDlg] { return !IsWindow(hDlg); }, 5000);
+        });
+        EXPECT_TRUE(bEndedByItself);
         EXPECT_FALSE(bSeen);
         EXPECT_EQ(0, dlg.m_nResult);
         EXPECT_EQ(0, dlg.m_nBridgeCalls);
@@ -449,3 +545,48 @@ TEST_F(UpdaterDlgTest, UnderTheSetupManagerARefusalEndsTheRun) {
     EXPECT_EQ(0, dlg.m_nResult);
     EXPECT_EQ(0, dlg.m_nBridgeCalls);
 }
+
+// Back from the licence to the list, another selection, Install again: the bridge made the
+// first time serves again, and the licence dialog works on the new download list and fetches
+// its licence again.
+TEST_F(UpdaterDlgTest, BackFromTheLicenceAndInstallAgainKeepsTheBridgeAndRebuildsTheList) {
+    CHttpFixtureServer server;
+    ASSERT_TRUE(server.Start());
+    HttpRoute licence;
+    licence.m_strBody = "{\\rtf1\\ansi Licence terms.\\par}";
+    server.SetRoute("GET", "/eula.rtf", licence);
+    m_app.m_strLicense = server.Url("/eula.rtf").c_str();
+    m_app.m_arrNeedInstall.Add(Item(L"One", 1 * kMB));
+    m_app.m_arrNeedInstall.Add(Item(L"Two", 2 * kMB));
+    CTestUpdaterDlg& dlg = NewDialog();
+    dlg.m_hrBridge = S_OK;
+    int nListSizeFirst = -1;
+    RunDialog(dlg, [&](HWND hDlg) {
+        ASSERT_NE(nullptr, hDlg);
+        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+        const auto LicenceShown = [&] {
+            return WaitFor(
+                [&] {
+                    return dlg.m_pLicenseDlg && dlg.m_pLicenseDlg->GetSafeHwnd() &&
+                           LicencePageShown(dlg.m_pLicenseDlg->GetSafeHwnd());
+                },
+                10000);
+        };
+        PressButton(hDlg, IDOK);
+        ASSERT_TRUE(LicenceShown());
+        nListSizeFirst = dlg.m_arrDownloadList.GetSize();
+        PressButton(dlg.m_pLicenseDlg->GetSafeHwnd(), IDC_LICENSE_BACK);
+        ASSERT_TRUE(WaitFor([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
+
+        ClickCheckBox(hDlg, 1);
+        ASSERT_TRUE(WaitFor([hDlg] { return CWnd(hDlg).GetDlgItemText(IDC_UPDATE_COUNT) == L"1"; }));
+        PressButton(hDlg, IDOK);
+        ASSERT_TRUE(LicenceShown());
+    });
+    EXPECT_EQ(1, dlg.m_nBridgeCalls);
+    EXPECT_EQ(2, nListSizeFirst);
+    ASSERT_EQ(1, dlg.m_arrDownloadList.GetSize());
+    EXPECT_EQ(CString(L"One"), dlg.m_arrDownloadList[0].m_strTitle);
+    EXPECT_EQ(2u, server.GetRequestCount());
+}
+
