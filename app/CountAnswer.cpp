@@ -51,7 +51,7 @@ BOOL CVelorixUpdaterApp::CheckDownloadCountResult(const CString& strPath) {
 
     bool bInside = false;
     XmlNodeType nodeType = XmlNodeType_None;
-    while ((hr = reader->Read(&nodeType)) == S_OK) {
+    while ((hr = reader.Read(&nodeType)) == S_OK) {
         const wchar_t* pszText = nullptr;
         switch (nodeType) {
         case XmlNodeType_Element:

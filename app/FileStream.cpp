@@ -41,10 +41,14 @@ ULONG FileStream::Release() {
 }
 
 HRESULT FileStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
+    if (pcbRead) *pcbRead = 0;
+    if (cb > 0 && m_nReadsAtEnd >= kMaxReadsAtEnd) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
     DWORD dwRead = 0;
     const BOOL bOk = ReadFile(m_hFile.Get(), pv, cb, &dwRead, nullptr);
     if (pcbRead) *pcbRead = dwRead;
-    return bOk ? S_OK : LastErrorResult();
+    if (!bOk) return LastErrorResult();
+    if (cb > 0) m_nReadsAtEnd = dwRead == 0 ? m_nReadsAtEnd + 1 : 0;
+    return S_OK;
 }
 
 HRESULT FileStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
@@ -71,6 +75,7 @@ HRESULT FileStream::Seek(LARGE_INTEGER liDistance, DWORD dwOrigin, ULARGE_INTEGE
     }
     LARGE_INTEGER liNew = {};
     if (!SetFilePointerEx(m_hFile.Get(), liDistance, &liNew, dwMoveMethod)) return LastErrorResult();
+    m_nReadsAtEnd = 0;  // a reader that moved back reads again
     if (plibNewPosition) plibNewPosition->QuadPart = static_cast<ULONGLONG>(liNew.QuadPart);
     return S_OK;
 }

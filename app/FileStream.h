@@ -1,4 +1,9 @@
 // FileStream: a read stream over one open file, handed to the XML reader as its input.
+// A reader that keeps asking for more after the end of the file is stopped: after
+// kMaxReadsAtEnd empty reads in a row the stream answers with a read error
+// (HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)), so a file cut in the middle of its XML ends the
+// parse with an error on every XmlLite, also on one that would otherwise wait for more input
+// for ever.
 #pragma once
 
 #include "fw/Handle.h"
@@ -14,6 +19,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
+
+    static constexpr int kMaxReadsAtEnd = 8;
 
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override;
     HRESULT STDMETHODCALLTYPE Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
@@ -36,4 +43,5 @@ private:
 
     CHandle m_hFile;
     LONG m_nRefCount = 1;
+    int m_nReadsAtEnd = 0;  // empty reads in a row
 };

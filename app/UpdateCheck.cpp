@@ -72,7 +72,14 @@ int CVelorixUpdaterApp::NewSoftCheck(CGetFileListDlg* pProgressThread) {
         return NEWSOFT_STOPPED;
     }
 
-    if (!CreateNewSoftInfoList(strSavedPath)) {
+    // A Cancel pressed while the catalogue was read is answered as soon as the read ends (a
+    // cut or broken file ends it promptly), before its result is shown.
+    const BOOL bParsed = CreateNewSoftInfoList(strSavedPath);
+    if (AskStopUpdateCheck(this, pProgressThread)) {
+        LogError(__LINE__, kStoppedText);
+        return NEWSOFT_STOPPED;
+    }
+    if (!bParsed) {
         if (m_strNGReturnCode == kReturnCodeUnknownSerial) {
             LogError(__LINE__, L"Error:CVelorixUpdaterApp::NewSoftCheck: ReturnCode in Xml is NG01-0011");
             m_strNGReturnCode.Empty();

@@ -9,6 +9,7 @@
 #include "fw/ResourceHandle.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
+#include "transfer/ReceiveBound.h"
 #include "ui/RestartConfrimDlg.h"
 
 #include <commctrl.h>
@@ -26,6 +27,11 @@ namespace {
 const wchar_t kSource[] = L"VelorixUpdater";
 const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const wchar_t kRestartValue[] = L"Dralvex";
+// How long the end of the run waits for each worker. The download worker may be inside one
+// read, which ends at the latest after the receive time-out; the install worker finishes the
+// installer it started, which has no time-out of its own.
+const DWORD kDownloadWorkerMarginMs = 10000;
+const DWORD kInstallWorkerBoundMs = 10 * 60 * 1000;
 
 // Software the program cannot install, even when the setup manager lists it.
 const wchar_t* const kUnsupportedSoftware[] = {L"Tessaline"};
@@ -330,16 +336,48 @@ BOOL CVelorixUpdaterApp::PrepareUpdateList() {
     }
 }
 
+BOOL CVelorixUpdaterApp::StopWorkers() {
+    if (m_bWorkersAbandoned) return FALSE;
+    if (!m_downloadWorker.IsRunning() && !m_installWorker.IsRunning()) return TRUE;
+    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::StopWorkers");
+    m_downloadWorker.RequestStop();
+    m_installWorker.RequestStop();
+    const DWORD dwDownloadBoundMs =
+        static_cast<DWORD>(ReceiveTimeoutSeconds(m_nReceiveTimeout)) * 1000 + kDownloadWorkerMarginMs;
+    if (!m_downloadWorker.Join(dwDownloadBoundMs)) {
+        LogError(__LINE__, L"Error:CVelorixUpdaterApp::StopWorkers: the download worker did not end in time; "
+                           L"what it uses is left to the end of the process.");
+        m_bWorkersAbandoned = TRUE;
+    }
+    if (!m_installWorker.Join(kInstallWorkerBoundMs)) {
+        LogError(__LINE__, L"Error:CVelorixUpdaterApp::StopWorkers: the install worker did not end in time; "
+                           L"what it uses is left to the end of the process.");
+        m_bWorkersAbandoned = TRUE;
+    }
+    return m_bWorkersAbandoned ? FALSE : TRUE;
+}
+
 int CVelorixUpdaterApp::ExitInstance() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ExitInstance");
-    m_pBridge.Release();  // before COM goes
-    if (m_bComInitialized) {
-        CoUninitialize();
-        m_bComInitialized = FALSE;
+    if (StopWorkers()) {
+        m_pBridge.Release();  // before COM goes
+        if (m_bComInitialized) {
+            CoUninitialize();
+            m_bComInitialized = FALSE;
+        }
+        m_pDownloadDlg.reset();
+        m_pInstallDlg.reset();
+        m_pWndFunc.reset();
+    } else {
+        // A worker that still runs may be inside a call on the bridge or use the dialogs and
+        // the cooperation object: none of them is released under it. The process ends next.
+        m_downloadWorker.Abandon();
+        m_installWorker.Abandon();
+        m_pBridge.Detach();
+        m_pDownloadDlg.release();
+        m_pInstallDlg.release();
+        m_pWndFunc.release();
     }
-    m_pDownloadDlg.reset();
-    m_pInstallDlg.reset();
-    m_pWndFunc.reset();
     if (m_hResModule && m_hResModule != AfxGetInstanceHandle()) FreeLibrary(m_hResModule);
     m_hResModule = nullptr;
     AfxSetResourceHandle(nullptr);

@@ -12,11 +12,13 @@
 #include "fw/Dialog.h"
 #include "fw/Font.h"
 #include "fw/Handle.h"
+#include "fw/JoinableThread.h"
 #include "fw/String.h"
 #include "fw/WinApp.h"
 #include "fw/WinThread.h"
 #include "scanner/ScannerInfo.h"
 
+#include <atomic>
 #include <memory>
 
 class CGetFileListDlg;
@@ -122,8 +124,18 @@ public:
     CFont m_fontTitle;
     std::unique_ptr<CDialog> m_pInstallDlg;
     std::unique_ptr<CDialog> m_pDownloadDlg;
-    int m_bInstallStarted = 0;
-    int m_bDownloadRetry = 0;
+    // The download and install workers. They use the dialogs above, the main dialog's download
+    // list, the bridge and the cooperation object: StopWorkers ends them before those go.
+    CJoinableThread m_downloadWorker;
+    CJoinableThread m_installWorker;
+    // Asks both workers to stop and waits for them, each within its bound (a worker that does
+    // not end is logged). TRUE when neither runs any more; FALSE leaves what they use to the
+    // end of the process (m_bWorkersAbandoned).
+    BOOL StopWorkers();
+    BOOL m_bWorkersAbandoned = FALSE;
+    // Set by the dialogs (user-interface thread) and read by the workers.
+    std::atomic<int> m_bInstallStarted{0};
+    std::atomic<int> m_bDownloadRetry{0};
     std::unique_ptr<WndFunc> m_pWndFunc;
     CArray<_ScannerInfo> m_arrSerial10;
     CArray<_ScannerInfo> m_arrSerial6;

@@ -124,3 +124,21 @@ HRESULT CLimitedXmlReader::AttachInput(IUnknown* pInput) {
     if (!m_pReader) return E_UNEXPECTED;
     return m_pReader->SetInput(pInput);
 }
+
+HRESULT CLimitedXmlReader::Read(XmlNodeType* pNodeType) {
+    XmlNodeType nodeType = XmlNodeType_None;
+    const HRESULT hr = m_pReader->Read(&nodeType);
+    if (pNodeType) *pNodeType = nodeType;
+    if (hr != S_OK) return hr;
+    UINT nLine = 0, nPosition = 0;
+    if (FAILED(m_pReader->GetLineNumber(&nLine)) || FAILED(m_pReader->GetLinePosition(&nPosition))) return hr;
+    if (nodeType == m_lastType && nLine == m_nLastLine && nPosition == m_nLastPosition) {
+        if (++m_nRepeats >= kXmlMaxRepeatedNodes) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+    } else {
+        m_lastType = nodeType;
+        m_nLastLine = nLine;
+        m_nLastPosition = nPosition;
+        m_nRepeats = 0;
+    }
+    return hr;
+}

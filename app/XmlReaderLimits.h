@@ -13,6 +13,8 @@
 const UINT kXmlMaxElementDepth = 64;
 const ULONGLONG kXmlMaxInputBytes = 64ull * 1024 * 1024;
 const SIZE_T kXmlMaxReaderMemory = 512u * 1024 * 1024;
+// Reports of one and the same node in a row after which the reader is taken to be stuck.
+const int kXmlMaxRepeatedNodes = 16;
 
 // One reader with its allocator; the allocator serves both the reader and its input.
 class CLimitedXmlReader {
@@ -26,10 +28,19 @@ public:
     // the stream (with the size refusal), then attaching it to the reader.
     HRESULT CreateInput(IStream* pStream, CComPtr<IUnknown>& pInput);
     HRESULT AttachInput(IUnknown* pInput);
+    // The next node, as IXmlReader::Read. A reader that reports the same unfinished node at
+    // the same place again and again makes no progress (Wine's does so at the end of a file cut
+    // inside a text, a comment or a tag): after kXmlMaxRepeatedNodes such reports the read
+    // fails with HRESULT_FROM_WIN32(ERROR_HANDLE_EOF), as a cut file does on other readers.
+    HRESULT Read(XmlNodeType* pNodeType);
     IXmlReader* operator->() const { return m_pReader.Get(); }
     IXmlReader* Get() const { return m_pReader.Get(); }
 
 private:
     CComPtr<IMalloc> m_pMalloc;
     CComPtr<IXmlReader> m_pReader;
+    XmlNodeType m_lastType = XmlNodeType_None;
+    UINT m_nLastLine = 0;
+    UINT m_nLastPosition = 0;
+    int m_nRepeats = 0;
 };

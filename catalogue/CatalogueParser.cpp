@@ -274,7 +274,7 @@ BOOL CCatalogueParser::Parse(const CString& strPath) {
     XmlNodeType nodeType = XmlNodeType_None;
     Step step = Step::Continue;
     while (step == Step::Continue) {
-        hr = m_reader->Read(&nodeType);
+        hr = m_reader.Read(&nodeType);
         if (hr != S_OK) break;
         switch (nodeType) {
         case XmlNodeType_Element:

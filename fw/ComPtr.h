@@ -28,6 +28,9 @@ public:
     void Release() {
         if (T* p = std::exchange(m_p, nullptr)) p->Release();
     }
+    // Gives up the reference held without releasing it (for a pointer deliberately left to
+    // the end of the process).
+    T* Detach() { return std::exchange(m_p, nullptr); }
     // Takes over a reference the caller holds (a newly made object's first one).
     void Attach(T* p) {
         Release();

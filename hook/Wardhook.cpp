@@ -31,9 +31,10 @@ int g_bCloseSeen = 0;
 int g_bRedrawSignalled = 0;
 int g_iItemUpdates = 0;
 
-// A missing event (nobody waits any more) is ignored.
+// A missing event (nobody waits any more) is ignored. The event grants these rights and no
+// others to the setup manager's process.
 void SignalEvent(const wchar_t* pszName) {
-    if (HANDLE hEvent = OpenEventW(EVENT_MODIFY_STATE, FALSE, pszName)) {
+    if (HANDLE hEvent = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, pszName)) {
         SetEvent(hEvent);
         CloseHandle(hEvent);
     }

@@ -94,7 +94,7 @@ int CVelorixUpdaterApp::GetScannerInfoList(const CString& strPath) {
     int nResult = 0;
     for (;;) {
         XmlNodeType nodeType = XmlNodeType_None;
-        const HRESULT hr = reader->Read(&nodeType);
+        const HRESULT hr = reader.Read(&nodeType);
         if (hr == S_FALSE) break;
         if (FAILED(hr)) {
             LogError(__LINE__, L"XML Read Error.");

@@ -157,6 +157,12 @@ private:
     // Waits for hEvent in steps of dwStepMs until it is set (TRUE) or the stop flag is set or
     // the wait fails (FALSE).
     BOOL WaitUnlessStopped(HANDLE hEvent, DWORD dwStepMs) const;
+    // How a wait of the last-page watch ended.
+    enum class LastPageWait { Signalled, SetupManagerGone, Stopped };
+    // Waits until one of the dwEvents events is set (its index in dwSignalled), the setup
+    // manager's window or its process (hProcess, may be null) is gone, or the stop flag is set.
+    LastPageWait WaitOnLastPage(const HANDLE* phEvents, DWORD dwEvents, HWND hSetupManager, HANDLE hProcess,
+                                DWORD& dwSignalled) const;
 
     int iMode = 0;
     CString m_strLogPath;  // empty when the function log is off

@@ -10,6 +10,16 @@ namespace {
 
 constexpr int IDC_STATIC_MAIN_BMP2 = 1001;  // a control every setup-manager main window has
 constexpr UINT kItemCountTimeoutMs = 5000;
+// The longest one read or write of an item waits for the setup manager's answer; a setup
+// manager that does not answer in that time (or is hung) is not waited for.
+constexpr UINT kItemTimeoutMs = 5000;
+
+// Sends msg to the setup manager's list view without waiting for ever: FALSE when it was not
+// answered in time or answered FALSE.
+bool SendToListView(HWND hListView, UINT msg, LPARAM lParam) {
+    DWORD_PTR dwResult = 0;
+    return SendMessageTimeoutW(hListView, msg, 0, lParam, SMTO_ABORTIFHUNG, kItemTimeoutMs, &dwResult) && dwResult;
+}
 // The remote text block: the item text and its terminator.
 constexpr SIZE_T kRemoteTextBytes = (LISTITEM_TEXT_LEN + 1) * sizeof(wchar_t);
 
@@ -73,9 +83,15 @@ int WndFunc::GetListViewItems(CArray<LVITEMW>& arrItems) {
             item.iItem = i;
             item.pszText = static_cast<wchar_t*>(remoteText.Get());
             item.cchTextMax = LISTITEM_TEXT_LEN;
-            if (!remoteItem.Write(&item, sizeof(item)) ||
-                !SendMessageW(hListView, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remoteItem.Get())) ||
-                !remoteText.Read(m_szItemText[i], sizeof(m_szItemText[i])) || !remoteItem.Read(&item, sizeof(item))) {
+            if (!remoteItem.Write(&item, sizeof(item))) continue;
+            if (!SendToListView(hListView, LVM_GETITEMW, reinterpret_cast<LPARAM>(remoteItem.Get()))) {
+                if (IsHungAppWindow(hListView) || GetLastError() == ERROR_TIMEOUT) {
+                    WriteFuncLog(FUNCLOG_ERROR, L"LVM_GETITEM was not answered: the rest of the list is not read.");
+                    break;
+                }
+                continue;
+            }
+            if (!remoteText.Read(m_szItemText[i], sizeof(m_szItemText[i])) || !remoteItem.Read(&item, sizeof(item))) {
                 continue;
             }
             m_szItemText[i][LISTITEM_TEXT_LEN - 1] = L'\0';
@@ -143,6 +159,8 @@ void WndFunc::SetListItemStat(const wchar_t* pszName, int iImage) {
     CSingleLock lock(m_csListItems);
     CArray<LVITEMW> arrItems;
     if (GetListViewItems(arrItems) <= 0) {
+        // Also when the setup manager does not answer: the state is then lost, not waited for.
+        WriteFuncLog(FUNCLOG_TRACE, L"The setup manager's list cannot be read: the item state is not written.");
         WriteFuncLog(FUNCLOG_ERROR, L"GetListViewItems() returns 0.");
         return;
     }
@@ -217,7 +235,9 @@ void WndFunc::UpdateListItem(const LVITEMW& item) {
         remote.cchTextMax = LISTITEM_TEXT_LEN;
         if (remoteText && remoteItem && remoteText.Write(szText, sizeof(szText)) &&
             remoteItem.Write(&remote, sizeof(remote))) {
-            SendMessageW(hListView, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(remoteItem.Get()));
+            if (!SendToListView(hListView, LVM_SETITEMW, reinterpret_cast<LPARAM>(remoteItem.Get()))) {
+                WriteFuncLog(FUNCLOG_ERROR, L"LVM_SETITEM failed or was not answered: the item state is not written.");
+            }
         }
     }
     WriteFuncLog(FUNCLOG_TRACE, L"OUT:UpdateListItem()");

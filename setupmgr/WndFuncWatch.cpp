@@ -2,22 +2,26 @@
 // restart?) and its list refresh after the download page closes (put the item states back).
 #include "hook/Wardhook.h"
 #include "setupmgr/WardhookLibrary.h"
+#include "setupmgr/WatchEvent.h"
 #include "setupmgr/WndFunc.h"
 #include "setupmgr/WndTitles.h"
 
 namespace {
 
 constexpr int IDC_DOWNLOAD_CLOSE = 1083;  // the download page's button (else IDOK)
-constexpr DWORD kFinishWaitStepMs = 2000;
 constexpr DWORD kWatchWaitStepMs = 500;
 constexpr UINT kNudgeTimeoutMs = 1000;
 
-CHandle CreateWatchEvent(const wchar_t* pszName) {
-    return CHandle(CreateEventW(nullptr, FALSE, FALSE, pszName));
-}
-
 bool IsShownAndEnabled(HWND hWnd) {
     return hWnd && IsWindowVisible(hWnd) && IsWindowEnabled(hWnd);
+}
+
+// The setup manager's process, for waiting on its end; null when it cannot be opened (then
+// only its window is watched).
+CHandle OpenSetupManagerProcess(HWND hWnd) {
+    DWORD dwProcessId = 0;
+    GetWindowThreadProcessId(hWnd, &dwProcessId);
+    return CHandle(dwProcessId ? OpenProcess(SYNCHRONIZE, FALSE, dwProcessId) : nullptr);
 }
 
 }  // namespace
@@ -30,6 +34,27 @@ BOOL WndFunc::WaitUnlessStopped(HANDLE hEvent, DWORD dwStepMs) const {
         ++s_nWatchWaitSteps;
     }
     return FALSE;
+}
+
+WndFunc::LastPageWait WndFunc::WaitOnLastPage(const HANDLE* phEvents, DWORD dwEvents, HWND hSetupManager,
+                                              HANDLE hProcess, DWORD& dwSignalled) const {
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS] = {};
+    DWORD dwCount = 0;
+    for (; dwCount < dwEvents && dwCount < MAXIMUM_WAIT_OBJECTS - 1; ++dwCount) handles[dwCount] = phEvents[dwCount];
+    if (hProcess) handles[dwCount++] = hProcess;
+    for (;;) {
+        if (m_bStopWatch) return LastPageWait::Stopped;
+        if (!IsWindow(hSetupManager)) return LastPageWait::SetupManagerGone;
+        const DWORD dwWait = WaitForMultipleObjects(dwCount, handles, FALSE, kWatchWaitStepMs);
+        if (dwWait == WAIT_TIMEOUT) {
+            ++s_nWatchWaitSteps;
+            continue;
+        }
+        if (dwWait >= WAIT_OBJECT_0 + dwEvents && dwWait < WAIT_OBJECT_0 + dwCount) return LastPageWait::SetupManagerGone;
+        if (dwWait >= WAIT_OBJECT_0 + dwEvents) return LastPageWait::Stopped;  // a failed wait
+        dwSignalled = dwWait - WAIT_OBJECT_0;
+        return LastPageWait::Signalled;
+    }
 }
 
 BOOL WndFunc::IsWatching() {
@@ -87,8 +112,15 @@ int WndFunc::StartSetupManChecking() {
     // finds a button that is already shown without waiting for the user to touch the window.
     SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kNudgeTimeoutMs, nullptr);
 
+    // The setup manager may also be closed, crash or leave its last page in a way the hook
+    // does not see: its window and its process are watched with the events, and their end
+    // counts as no restart asked.
+    const CHandle hProcess = OpenSetupManagerProcess(hWnd);
     int iResult = 0;
-    if (WaitUnlessStopped(hShowFinish.Get(), kFinishWaitStepMs)) {
+    DWORD dwSignalled = 0;
+    const HANDLE hFinish = hShowFinish.Get();
+    LastPageWait wait = WaitOnLastPage(&hFinish, 1, hWnd, hProcess.Get(), dwSignalled);
+    if (wait == LastPageWait::Signalled) {
         WriteFuncLog(FUNCLOG_TRACE, L"WAIT_OBJECT_0 OK.");
         if (IsShownAndEnabled(GetDlgItem(hWnd, SETUPMAN_ID_RADIO_RESTART))) {
             // The setup manager asks about the restart itself.
@@ -100,25 +132,27 @@ int WndFunc::StartSetupManChecking() {
             BOOL bRestart = TRUE;
             const HANDLE events[] = {hSelRadio.Get(), hClickEnd.Get(), hClickBack.Get()};
             for (bool bWaiting = true; bWaiting;) {
-                switch (WaitForMultipleObjects(3, events, FALSE, kWatchWaitStepMs)) {
-                case WAIT_OBJECT_0:
+                wait = WaitOnLastPage(events, 3, hWnd, hProcess.Get(), dwSignalled);
+                if (wait != LastPageWait::Signalled) break;
+                switch (dwSignalled) {
+                case 0:
                     bRestart = IsDlgButtonChecked(hWnd, SETUPMAN_ID_RADIO_RESTART) == BST_CHECKED;
                     ++s_nRadioReads;
                     break;
-                case WAIT_OBJECT_0 + 1:
+                case 1:
                     iResult = bRestart ? 1 : 0;
                     bWaiting = false;
                     break;
-                case WAIT_TIMEOUT:
-                    ++s_nWatchWaitSteps;
-                    bWaiting = !m_bStopWatch;
-                    break;
-                default:  // the back button, or a failed wait
+                default:  // the back button
                     bWaiting = false;
                     break;
                 }
             }
         }
+    }
+    if (wait == LastPageWait::SetupManagerGone) {
+        WriteFuncLog(FUNCLOG_ERROR, L"The setup manager has gone: no restart was asked for.");
+        iResult = 0;
     }
     WriteFuncLog(FUNCLOG_TRACE, L"OUT:StartSetupManChecking()");
     return iResult;
@@ -160,7 +194,7 @@ void WndFunc::WatchListRedraw() {
     if (WaitUnlessStopped(hCloseEvent.Get(), kWatchWaitStepMs)) {
         // The setup manager rewrites its download items once its page is gone; they are put
         // back in one go after that, without the list flickering in between.
-        SendMessageW(hListView, WM_SETREDRAW, FALSE, 0);
+        SendMessageTimeoutW(hListView, WM_SETREDRAW, FALSE, 0, SMTO_ABORTIFHUNG, kNudgeTimeoutMs, nullptr);
         if (WaitUnlessStopped(hRedrawEvent.Get(), kWatchWaitStepMs)) {
             WriteFuncLog(FUNCLOG_TRACE, L"Restore list items.");
             CSingleLock lock(m_csListItems);
@@ -169,7 +203,7 @@ void WndFunc::WatchListRedraw() {
             }
         }
         // Back on whatever ended the wait, or the setup manager's list would never repaint.
-        SendMessageW(hListView, WM_SETREDRAW, TRUE, 0);
+        SendMessageTimeoutW(hListView, WM_SETREDRAW, TRUE, 0, SMTO_ABORTIFHUNG, kNudgeTimeoutMs, nullptr);
         InvalidateRect(hListView, nullptr, TRUE);
     }
     WriteFuncLog(FUNCLOG_TRACE, L"OUT:ThreadCloseClick()");

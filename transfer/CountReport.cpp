@@ -44,7 +44,8 @@ BOOL CHttpDownLoad::SendDownloadCountInfo(const CString& strShortName, const CSt
     };
     int nResult = send();
     for (int i = 0; i < app.m_nDownRetryCount && (nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE); ++i) {
-        Sleep(static_cast<DWORD>(std::max(app.m_nDownRetrySleep, 0)));
+        // The end of the run cuts the pause short and gives up.
+        if (!app.m_downloadWorker.SleepUnlessStopped(static_cast<DWORD>(std::max(app.m_nDownRetrySleep, 0)))) break;
         nResult = send();
     }
     if (!app.CheckDownloadCountResult(strPath)) {

@@ -20,8 +20,24 @@ const wchar_t kSource[] = L"HttpDownload";
 // the transfers report a cancel as DL_OK).
 const int DL_CANCELLED = -1;
 
+const CJoinableThread& Worker() {
+    return GetUpdaterApp()->m_downloadWorker;
+}
+
+// A confirmed cancel, one being applied, or the end of the run.
 BOOL IsCancelled(const CDownloadDlg& dlg) {
-    return dlg.m_bCancelConfirmed || dlg.m_bCanceled;
+    return dlg.m_bCancelConfirmed || dlg.m_bCanceled || Worker().StopRequested();
+}
+
+// Waits until no message box of the dialogs is open and takes the shared gate for the next
+// one (the dialog opens it again when its box closes). FALSE, with the gate left as it was,
+// after a cancel or at the end of the run: then nothing is to be asked.
+BOOL TakeMessageGate(const CDownloadDlg& dlg) {
+    const HANDLE hGate = GetUpdaterApp()->m_hDownloadInstallEvent.Get();
+    if (Worker().WaitOrStop(hGate, INFINITE) != WAIT_OBJECT_0) return FALSE;
+    if (!IsCancelled(dlg)) return TRUE;
+    SetEvent(hGate);
+    return FALSE;
 }
 
 // A transfer that returned DL_OK finished the item only when the dialog was not cancelled and
@@ -51,11 +67,15 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
         bFirstAttempt = true;
         return CheckComplete(dlg, strPath, nTotalSize);
     }
+    // A transfer that breaks after the cancel was confirmed ends as the cancel does: no
+    // retries, no retry question, no error message.
+    if (IsCancelled(dlg)) return DL_CANCELLED;
     if (r != DL_ERR_RETRY) return r;
     if (IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
     for (;;) {
         for (int nAttempt = 0; nAttempt < pApp->m_nDownRetryCount; ++nAttempt) {
-            Sleep(static_cast<DWORD>(pApp->m_nDownRetrySleep > 0 ? pApp->m_nDownRetrySleep : 0));
+            if (!Worker().SleepUnlessStopped(static_cast<DWORD>(pApp->m_nDownRetrySleep > 0 ? pApp->m_nDownRetrySleep : 0)))
+                return DL_CANCELLED;
             if (IsCancelled(dlg)) return DL_CANCELLED;
             // A first attempt that failed before naming the file is repeated from the start;
             // otherwise the saved part is continued.
@@ -65,12 +85,15 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
                            : CHttpDownLoad::RetryDownBigFile(nTotalSize, i, strPath, item.m_strModule, &dlg, pDigest);
             if (r != DL_ERR_RETRY) {
                 pApp->m_bDownloadRetry = 0;
-                return r == DL_OK ? CheckComplete(dlg, strPath, nTotalSize) : r;
+                if (r == DL_OK) return CheckComplete(dlg, strPath, nTotalSize);
+                return IsCancelled(dlg) ? DL_CANCELLED : r;
             }
+            if (IsCancelled(dlg)) return DL_CANCELLED;
             if (bFromStart && IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
         }
-        WaitForSingleObject(pApp->m_hDownloadInstallEvent.Get(), INFINITE);
+        if (!TakeMessageGate(dlg)) return DL_CANCELLED;
         dlg.SendMessage(WM_DL_RESULT, DL_ERR_RETRY, 0);
+        if (IsCancelled(dlg)) return DL_CANCELLED;
         if (!pApp->m_bDownloadRetry) return DL_ERR_RETRY;
     }
 }
@@ -161,24 +184,22 @@ UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
         if (r == DL_ERR_DAMAGED || r == DL_ERR_UNSIGNED) {
             // This package must not be installed; the others may still be.
             MarkFailed(*pList, i);
-            WaitForSingleObject(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE);
+            if (!TakeMessageGate(*pDlg)) return 0;
             pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), static_cast<LPARAM>(i));
             continue;
         }
         if (r != DL_OK) {
             MarkFailedFrom(*pList, i);
-            if (r != DL_ERR_RETRY) {
-                WaitForSingleObject(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE);
-                pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), 0);
-            }
+            if (r != DL_ERR_RETRY && TakeMessageGate(*pDlg)) pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), 0);
             return 0;
         }
         // The installation starts with the first package on disk (the first of the list,
         // unless that one was damaged).
-        if (!bFirstDone) pDlg->SendMessage(WM_DL_FIRST_DONE, 0, 0);
+        if (!bFirstDone && !Worker().StopRequested()) pDlg->SendMessage(WM_DL_FIRST_DONE, 0, 0);
         bFirstDone = true;
     }
-    while (pDlg && pDlg->m_bCancelAsked && !IsCancelled(*pDlg)) Sleep(1000);
-    if (pDlg) pDlg->SendMessage(WM_DL_ALL_DONE, 0, 0);
+    while (pDlg && pDlg->m_bCancelAsked && !IsCancelled(*pDlg) && Worker().SleepUnlessStopped(1000)) {
+    }
+    if (pDlg && !Worker().StopRequested()) pDlg->SendMessage(WM_DL_ALL_DONE, 0, 0);
     return 1;
 }

@@ -91,7 +91,8 @@ public:
     static UINT DownloadThread(LPVOID pParam);
     // The install worker (pParam unused): waits for m_bInstallStarted, then installs each item of
     // the download list once it is downloaded, in list order, through the elevation bridge.
-    // Returns 1.
+    // 1 after the last item; 0 when the end of the run stopped it (the installer that was
+    // running finished first).
     static UINT InstallThread(LPVOID pParam);
     // How many times the install workers of the process have looked again (once a second) at
     // an item still downloading. Tests wait on the count rather than on time.

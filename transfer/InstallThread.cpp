@@ -20,6 +20,12 @@ CString SoftwareText(const wchar_t* pszPrefix, const CUpdateInfo& item, const wc
     return CString(pszPrefix) + item.m_strTitle + pszVersionLabel + item.m_strVersion;
 }
 
+const CJoinableThread& Worker() {
+    return GetUpdaterApp()->m_installWorker;
+}
+
+// Writes the item's state into the setup manager's list. Never called under g_csDownloadList:
+// the write is a message to another process, which may be slow to answer or not answer at all.
 void ReportToSetupManager(const CUpdateInfo& item, int nStatus) {
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
     if (pApp->m_bSetupManagerList == 1 && pApp->m_pWndFunc) pApp->m_pWndFunc->SetListItemStat(item.m_strTitle, nStatus);
@@ -53,9 +59,13 @@ public:
         for (int i = 0; i < m_list.GetSize(); ++i) {
             CUpdateInfo item = CopyListItem(m_list, i);
             while (item.m_nProcState == ITEM_WAITING) {
-                Sleep(1000);
+                if (!Worker().SleepUnlessStopped(1000)) break;
                 item = CopyListItem(m_list, i);
                 ++CHttpDownLoad::s_nInstallWaitRounds;
+            }
+            if (Worker().StopRequested()) {
+                LogStopped();
+                return;
             }
             switch (item.m_nProcState) {
             case ITEM_DOWNLOADED:
@@ -81,13 +91,22 @@ public:
     }
 
 private:
-    // Runs the item's setup commands in order; the first failure ends the item.
+    static void LogStopped() {
+        DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::InstallThread: the run is ending; no further installer is started.");
+    }
+
+    // Runs the item's setup commands in order; the first failure ends the item. The end of
+    // the run lets the installer that runs finish and starts no other.
     void Install(int i, CUpdateInfo& item) {
         m_installDlg.SendMessage(WM_INST_ITEM_START, 0, i + 1);
         ReportToSetupManager(item, SETUPMGR_INSTALLING);
         const auto pSetupList = item.m_pSetupList;
         if (!pSetupList) return;
         for (int k = 0; k < pSetupList->GetSize(); ++k) {
+            if (Worker().StopRequested()) {
+                LogStopped();
+                return;
+            }
             const _SetupInfo& cmd = pSetupList->GetAt(k);
             CString strInstaller = cmd.strSetupCmd;
             if (k == 0) {
@@ -108,8 +127,10 @@ private:
                 Fail(i, item);
                 return;
             }
-            const int nResult =
-                CHttpDownLoad::InstallApp(GetUpdaterApp()->m_pBridge.Get(), strInstaller, cmd.strSetupParam, true);
+            // A reference of the worker's own for the call: the bridge stays alive until the
+            // installer has returned, whatever the rest of the program does meanwhile.
+            const CComPtr<ITheUACBridge> pBridge = GetUpdaterApp()->m_pBridge;
+            const int nResult = CHttpDownLoad::InstallApp(pBridge.Get(), strInstaller, cmd.strSetupParam, true);
             const DWORD dwLastError = GetLastError();
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
                     L"Info :CHttpDownLoad::InstallThread: installer path is [" + strInstaller +
@@ -125,9 +146,9 @@ private:
                     item.m_nForceReboot != 0) {
                     item.m_bNeedReboot = 1;
                 }
-                ReportToSetupManager(item, SETUPMGR_INSTALLED);
                 m_list.SetAt(i, item);
             }
+            ReportToSetupManager(item, SETUPMGR_INSTALLED);
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
                     SoftwareText(L"Info :CHttpDownLoad::InstallThread: install is success,software is:", item,
                                  L",software version is:"));
@@ -140,14 +161,18 @@ private:
         DLV_LOG(kSource, LOG_LEVEL_ERROR,
                 SoftwareText(L"Error:CHttpDownLoad::InstallThread: install is failed.Software:", item,
                              L",Software version is:"));
-        WaitForSingleObject(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE);
-        m_downloadDlg.SendMessage(WM_INSTALL_ERROR, 1, 0);
-        m_installDlg.SendMessage(WM_INST_ITEM_FAILED, 0, i);
-        m_downloadDlg.SendMessage(WM_INSTALL_ERROR, 0, 0);
-        CSingleLock lock(g_csDownloadList);
-        item.m_nProcState = ITEM_INSTALL_FAILED;
+        // At the end of the run the failure is only recorded, not shown.
+        if (Worker().WaitOrStop(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE) == WAIT_OBJECT_0) {
+            m_downloadDlg.SendMessage(WM_INSTALL_ERROR, 1, 0);
+            m_installDlg.SendMessage(WM_INST_ITEM_FAILED, 0, i);
+            m_downloadDlg.SendMessage(WM_INSTALL_ERROR, 0, 0);
+        }
+        {
+            CSingleLock lock(g_csDownloadList);
+            item.m_nProcState = ITEM_INSTALL_FAILED;
+            m_list.SetAt(i, item);
+        }
         ReportToSetupManager(item, SETUPMGR_FAILED);
-        m_list.SetAt(i, item);
     }
 
     CDownloadDlg& m_downloadDlg;
@@ -160,14 +185,20 @@ private:
 UINT CHttpDownLoad::InstallThread(LPVOID) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::InstallThread");
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    while (pApp->m_bInstallStarted != 1) Sleep(1000);
+    while (pApp->m_bInstallStarted != 1) {
+        if (!Worker().SleepUnlessStopped(1000)) return 0;
+    }
     auto* pDownloadDlg = dynamic_cast<CDownloadDlg*>(pApp->m_pDownloadDlg.get());
     CDialog* pInstallDlg = pApp->m_pInstallDlg.get();
     CArray<CUpdateInfo>* pList = pDownloadDlg ? pDownloadDlg->m_pDownloadList : nullptr;
     if (pDownloadDlg && pInstallDlg && pList) CInstaller(*pDownloadDlg, *pInstallDlg, *pList).Run();
     if (pDownloadDlg) {
-        while (pDownloadDlg->m_bErrorShown || pDownloadDlg->m_bCanceled) Sleep(1000);
+        while ((pDownloadDlg->m_bErrorShown || pDownloadDlg->m_bCanceled) && Worker().SleepUnlessStopped(1000)) {
+        }
     }
+    // At the end of the run the closing step (completion window, restart question, the setup
+    // manager's last page) is not started any more.
+    if (Worker().StopRequested()) return 0;
     if (pInstallDlg) pInstallDlg->SendMessage(WM_INST_ALL_DONE, 0, (pList ? pList->GetSize() : 0) - 1);
     return 1;
 }

@@ -112,15 +112,18 @@ int LogModuleException(const ModuleTexts& texts, const CString& strLastError) {
 }
 
 bool CModuleProgress::IsCanceled() const {
-    return m_dlg.m_bCanceled != 0 || m_dlg.m_bCancelConfirmed != 0;
+    return m_dlg.m_bCanceled != 0 || m_dlg.m_bCancelConfirmed != 0 || GetUpdaterApp()->m_downloadWorker.StopRequested();
 }
 
 void CModuleProgress::BlockWritten(ULONGLONG nWritten, bool bComplete) {
     m_nUnsent = nWritten;
     m_bUnsent = true;
     if (m_dlg.m_bCancelAsked) {
-        // A confirmed cancel keeps the pause flag set: it ends the pause as well.
-        while (m_dlg.m_bCancelAsked && !m_dlg.m_bCancelConfirmed) Sleep(kPausePollMs);
+        // A confirmed cancel keeps the pause flag set: it ends the pause as well, and so does
+        // the end of the run.
+        const CJoinableThread& worker = GetUpdaterApp()->m_downloadWorker;
+        while (m_dlg.m_bCancelAsked && !m_dlg.m_bCancelConfirmed && worker.SleepUnlessStopped(kPausePollMs)) {
+        }
         return;
     }
     if (bComplete || GetTickCount64() - m_nLastSentTick >= kProgressIntervalMs) Send(nWritten);

@@ -105,7 +105,10 @@ BOOL CDownloadDlg::OnInitDialog() {
 }
 
 void CDownloadDlg::StartDownloadThread() {
-    m_pThread = AfxBeginThread(CHttpDownLoad::DownloadThread, this);
+    // The application owns the worker: the end of the run stops it and waits for it.
+    if (!GetUpdaterApp()->m_downloadWorker.Start(CHttpDownLoad::DownloadThread, this)) {
+        DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::StartDownloadThread: the download worker did not start.");
+    }
 }
 
 void CDownloadDlg::ApplyLayoutNudges() {
@@ -223,6 +226,11 @@ void CDownloadDlg::OnItemDone(int nItem) {
 void CDownloadDlg::OnResult(int nCode, int nItem) {
     if (nCode == DL_OK) return;
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    if (pApp->m_downloadWorker.StopRequested()) {
+        // The run is ending: a result that slipped through is neither shown nor retried.
+        pApp->m_bDownloadRetry = 0;
+        return;
+    }
     m_bErrorShown = 1;
     ResetEvent(pApp->m_hDownloadInstallEvent.Get());
     switch (nCode) {
@@ -283,6 +291,7 @@ void CDownloadDlg::OnResult(int nCode, int nItem) {
 
 void CDownloadDlg::OnFirstDone() {
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    if (pApp->m_downloadWorker.StopRequested()) return;  // the run is ending: nothing new starts
     pApp->m_bInstallStarted = 1;
     if (pApp->m_pInstallDlg || !m_pDownloadList) return;
     auto pInstallDlg = std::make_unique<CInstallDlg>(m_pMainDlg);

@@ -9,7 +9,6 @@
 #include "fw/Controls.h"
 #include "fw/Dialog.h"
 #include "fw/String.h"
-#include "fw/WinThread.h"
 
 #include <atomic>
 
@@ -35,7 +34,6 @@ public:
     // Set for good once the user confirmed the cancel: the transfer leaves its pause and the
     // download thread ends.
     std::atomic<int> m_bCancelConfirmed{0};
-    CWinThread* m_pThread = nullptr;  // the download worker; it deletes itself
     CArray<CUpdateInfo>* m_pDownloadList = nullptr;
     CWnd* m_pMainDlg;
     ULONGLONG m_nTotalBytes = 0;
@@ -52,7 +50,7 @@ protected:
     void OnCancel() override;
     void OnOK() override {}
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
-    // Starts the download worker on this dialog.
+    // Starts the download worker on this dialog (owned by the application).
     virtual void StartDownloadThread();
 
 private:

@@ -8,6 +8,7 @@
 #include "fw/Handle.h"
 #include "fw/WinThread.h"
 
+#include <atomic>
 #include <memory>
 
 class CGetFileListPropDlg : public CDialog {
@@ -18,7 +19,7 @@ public:
     BOOL DestroyWindow() override;
 
     int m_bCanceled = 0;
-    int* m_pCancelFlag = nullptr;
+    std::atomic<int>* m_pCancelFlag = nullptr;
     const CFont* m_pFont = nullptr;
     DWORD m_dwStartTick = 0;
 
@@ -41,10 +42,11 @@ public:
     void EndThread();
 
     CHandle m_event;  // set when the dialog exists, and again when it is gone
-    int m_bQuit = 0;
+    std::atomic<int> m_bQuit{0};
     HWND m_hDlg = nullptr;
     HWND m_hProgress = nullptr;
-    int m_bCancel = 0;
+    // Set by the window's Cancel (this thread), read and cleared by the update check (main thread).
+    std::atomic<int> m_bCancel{0};
     const CFont* m_pFont = nullptr;
     std::unique_ptr<CGetFileListPropDlg> m_pDlg;
 };

@@ -7,7 +7,6 @@
 #include "app/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Controls.h"
-#include "fw/WinThread.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
@@ -74,7 +73,10 @@ BOOL CInstallDlg::OnInitDialog() {
 }
 
 void CInstallDlg::StartInstallThread() {
-    AfxBeginThread(CHttpDownLoad::InstallThread, this);
+    // The application owns the worker: the end of the run stops it and waits for it.
+    if (!GetUpdaterApp()->m_installWorker.Start(CHttpDownLoad::InstallThread, this)) {
+        DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CInstallDlg::StartInstallThread: the install worker did not start.");
+    }
 }
 
 void CInstallDlg::OnOK() {
@@ -132,6 +134,7 @@ void CInstallDlg::HideDialogs() const {
 
 void CInstallDlg::OnAllDone() {
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    if (pApp->m_installWorker.StopRequested()) return;  // the run is already ending
     const BOOL bRestart = IsRestartNeeded();
     if (pApp->m_bSetupManagerList == 1) {
         if (bRestart && pApp->m_pWndFunc) {
@@ -160,6 +163,7 @@ void CInstallDlg::OnAllDone() {
 
 void CInstallDlg::OnItemFailed(int nItem) {
     CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    if (pApp->m_installWorker.StopRequested()) return;  // no question while the run ends
     CString strTitle;
     if (m_pDownloadList && nItem >= 0 && nItem < m_pDownloadList->GetSize()) {
         strTitle = CopyListItem(*m_pDownloadList, nItem).m_strTitle;

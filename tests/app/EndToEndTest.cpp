@@ -472,3 +472,132 @@ TEST_F(EndToEndTest, UnderTheSetupManagerItsRequestsAreInstalledAndItsLastPageDe
     EXPECT_STREQ(L"empty", RunOnceValue(L"DralvexRebootRequired"));
     EXPECT_STREQ(L"absent", RunOnceValue(L"Dralvex"));
 }
+
+namespace {
+
+// The index of the first log line holding pszText; -1 when none does.
+int LineIndex(const std::vector<CString>& arrLines, const wchar_t* pszText) {
+    for (size_t i = 0; i < arrLines.size(); ++i) {
+        if (arrLines[i].Find(pszText) >= 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const UINT kOnlineUpdateClose = WM_USER + 0x104;  // the close request other programs send
+
+}  // namespace
+
+// Cancel answered Yes while a package comes slowly (the transfer pauses while the question is
+// open): the run ends, but only after the download worker has ended, and nothing is installed.
+TEST_F(EndToEndTest, CancelDuringASlowDownloadEndsTheRunAfterTheDownloadWorker) {
+    HttpRoute slow;
+    slow.m_nBytesPerSecond = 40000;
+    ServePackage(L"ZorvDriver_4217.exe", slow);
+    const HWND hDownload = StartToDownload();
+    ASSERT_NE(nullptr, hDownload);
+    PressButton(hDownload, IDCANCEL);
+    EXPECT_TRUE(AnswerBox(IDYES).Contains(L"Do you want to cancel the software installation?"));
+    ASSERT_TRUE(m_run.Wait(30000));
+    EXPECT_FALSE(Installed(L"driver"));
+    EXPECT_FALSE(m_run.LogContains(L"Info :CHttpDownLoad::InstallThread: install start."));
+    const std::vector<CString> arrLines = m_run.LogLines();
+    const int iWorkerEnd = LineIndex(arrLines, L"End  :CHttpDownLoad::DownloadThread");
+    const int iExitEnd = LineIndex(arrLines, L"End  :CVelorixUpdaterApp::ExitInstance");
+    ASSERT_GE(iWorkerEnd, 0);
+    ASSERT_GE(iExitEnd, 0);
+    EXPECT_LT(iWorkerEnd, iExitEnd);
+    EXPECT_LT(iWorkerEnd, LineIndex(arrLines, L"End  :CVelorixUpdaterApp::ShowUpdateDialog"));
+    EXPECT_FALSE(m_run.LogContains(L"did not end in time"));
+}
+
+// Another program asks the run to close while an installer works: the installer finishes and
+// its result is recorded, no other installer starts, and only then does the run end (the
+// bridge is released after the last call on it).
+TEST_F(EndToEndTest, ACloseRequestDuringASlowInstallationEndsTheRunAfterTheRunningInstaller) {
+    SetInstaller(L"driver", L"ZorvDriver_4217.exe", 0, 4000);
+    HttpRoute slow;
+    slow.m_nBytesPerSecond = 200000;
+    ServePackage(L"ZorvCapture_350.exe", slow);
+    const HWND hDownload = StartToDownload();
+    ASSERT_NE(nullptr, hDownload);
+    // The installer writes its report as it starts, then works for four seconds.
+    ASSERT_TRUE(WaitUntil([&] { return Installed(L"driver"); }, kStepMs));
+    PostMessageW(hDownload, kOnlineUpdateClose, 0, 0);
+    ASSERT_TRUE(m_run.Wait(30000));
+    EXPECT_FALSE(Installed(L"capture"));
+    EXPECT_FALSE(Installed(L"firmware"));
+    const std::vector<CString> arrLines = m_run.LogLines();
+    const int iInstalled =
+        LineIndex(arrLines, L"Info :CHttpDownLoad::InstallThread: install is success,software is:Zorv Scanner Driver");
+    const int iExitEnd = LineIndex(arrLines, L"End  :CVelorixUpdaterApp::ExitInstance");
+    ASSERT_GE(iInstalled, 0);
+    ASSERT_GE(iExitEnd, 0);
+    EXPECT_LT(iInstalled, iExitEnd);
+    EXPECT_LT(LineIndex(arrLines, L"End  :CHttpDownLoad::InstallThread"), iExitEnd);
+    EXPECT_FALSE(m_run.LogContains(L"did not end in time"));
+}
+
+// Under the setup manager, which stops answering for a while during the installation: the
+// program's windows keep answering, and the item states reach the setup manager's list once
+// it answers again (or the function log says they were not written).
+TEST_F(EndToEndTest, ASetupManagerThatStopsAnsweringFreezesNoWindowOfTheProgram) {
+    SetInstaller(L"driver", L"ZorvDriver_4217.exe", 0, 2000);
+    HttpRoute slow;
+    slow.m_nBytesPerSecond = 150000;
+    ServePackage(L"ZorvCapture_350.exe", slow);
+    CFakeSetupManagerProcess setupManager({L"/download", L"/item", L"0", L"Zorv Scanner Driver: Auto Download",
+                                           L"/item", L"0", L"Zorv Capture: Auto Download"});
+    ASSERT_TRUE(setupManager.IsReady());
+    ASSERT_TRUE(m_run.Start());
+    const HWND hDownload = AcceptLicences();
+    ASSERT_NE(nullptr, hDownload);
+    ASSERT_TRUE(WaitUntil([&] { return Installed(L"driver"); }, 2 * kStepMs));
+    // From now on the setup manager handles nothing for 12 seconds; the installer ends within them.
+    setupManager.Freeze(12000);
+    const ULONGLONG nFreezeEnd = GetTickCount64() + 12000;
+    int nProbes = 0;
+    while (GetTickCount64() < nFreezeEnd) {
+        DWORD_PTR dwResult = 0;
+        EXPECT_NE(0, SendMessageTimeoutW(hDownload, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &dwResult)) << "probe " << nProbes;
+        ++nProbes;
+        Sleep(250);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return setupManager.ItemImage(0) == 2; }, kStepMs) ||
+                ReadFileText(L"C:\\ProgramData\\Dralvex\\WndFunc.log").Find(L"the item state is not written") >= 0)
+        << "image " << setupManager.ItemImage(0);
+    ASSERT_TRUE(m_run.Wait(2 * kStepMs));
+}
+
+// The setup manager ends while the program waits on its last page for the restart choice,
+// killed or closed by its user: the program ends by itself as if no restart was asked for
+// (the pending-restart flag stays), and the next start is not refused.
+TEST_F(EndToEndTest, ASetupManagerThatEndsDuringTheLastPageWatchEndsTheRun) {
+    for (const bool bKill : {true, false}) {
+        SCOPED_TRACE(bKill ? "killed" : "closed");
+        DeleteRestartFlags();
+        SetInstaller(L"driver", L"ZorvDriver_4217.exe", 3010, 0);
+        CFakeSetupManagerProcess setupManager({L"/download", L"/item", L"0", L"Zorv Scanner Driver: Auto Download"});
+        ASSERT_TRUE(setupManager.IsReady());
+        ASSERT_TRUE(m_run.Start());
+        ASSERT_NE(nullptr, AcceptLicences());
+        // The installation is over and needed a restart: the mask goes and the watch begins.
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(setupManager.DownloadPage()) != FALSE; }, 2 * kStepMs));
+        if (bKill) {
+            ASSERT_TRUE(setupManager.Kill());
+        } else {
+            setupManager.Quit();
+        }
+        ASSERT_TRUE(m_run.Wait(30000));
+        EXPECT_STREQ(L"empty", RunOnceValue(L"Dralvex"));
+        EXPECT_STREQ(L"absent", RunOnceValue(L"DralvexRebootRequired"));
+
+        // The next start gets past the mutexes: it asks the start-up restart question.
+        ProgramRun next(L"endtoend-after-setupmanager");
+        next.WriteIni("[WebServer]\r\nURL_INST=http://127.0.0.1:1/l\r\nURL_STARTUP=http://127.0.0.1:1/c\r\n");
+        ASSERT_TRUE(next.Start());
+        const HWND hStartup = WaitForProgramWindow(next.ProcessId(), IDC_RESTART_TEXT, kStepMs);
+        ASSERT_NE(nullptr, hStartup);
+        PressButton(hStartup, IDCANCEL);
+        ASSERT_TRUE(next.Wait(30000));
+    }
+}

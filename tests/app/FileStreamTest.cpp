@@ -40,6 +40,28 @@ TEST_F(FileStreamTest, ReadPastTheEndGivesFewerBytesAndSuccess) {
     EXPECT_EQ(0u, cbRead);
 }
 
+// A reader that keeps asking at the end gets a few empty reads, then a read error; a seek
+// back lets it read again.
+TEST_F(FileStreamTest, AReaderThatKeepsAskingAtTheEndGetsAReadError) {
+    char buffer[32] = {};
+    ULONG cbRead = 0;
+    EXPECT_EQ(S_OK, m_pStream->Read(buffer, sizeof(buffer), &cbRead));
+    for (int i = 0; i < FileStream::kMaxReadsAtEnd; ++i) {
+        cbRead = 99;
+        ASSERT_EQ(S_OK, m_pStream->Read(buffer, sizeof(buffer), &cbRead)) << i;
+        EXPECT_EQ(0u, cbRead);
+    }
+    cbRead = 99;
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_HANDLE_EOF), m_pStream->Read(buffer, sizeof(buffer), &cbRead));
+    EXPECT_EQ(0u, cbRead);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_HANDLE_EOF), m_pStream->Read(buffer, sizeof(buffer), &cbRead));
+    LARGE_INTEGER li = {};
+    li.QuadPart = 8;
+    ASSERT_EQ(S_OK, m_pStream->Seek(li, STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(S_OK, m_pStream->Read(buffer, sizeof(buffer), &cbRead));
+    EXPECT_EQ(2u, cbRead);
+}
+
 TEST_F(FileStreamTest, SeekOrigins) {
     LARGE_INTEGER li = {};
     ULARGE_INTEGER pos = {};

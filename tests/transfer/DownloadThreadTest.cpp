@@ -328,6 +328,46 @@ TEST_F(DownloadThreadTest, ACancelledTransferIsNeverMarkedDownloaded) {
     EXPECT_EQ(1u, Requests("GET").size());
 }
 
+// The transfer breaks after the cancel question was answered Yes: with no retries, and when
+// the last retry breaks, the worker ends as after any cancel, without the retry question.
+TEST_F(DownloadThreadTest, ATransferThatBreaksAfterAConfirmedCancelAsksNothing) {
+    const struct {
+        const char* pszName;
+        int nRetryCount;
+        int nCancelAtProgress;  // the progress message during which Yes is answered
+    } cases[] = {
+        {"noretry.bin", 0, 1},
+        {"lastretry.bin", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_list.RemoveAll();
+        m_app.m_nDownRetryCount = c.nRetryCount;
+        const std::string strBody = Pattern(100000, 7);
+        AddScriptedPackage(c.pszName, strBody.size(), [strBody](int, const HttpRequestRecord&, HttpRoute& route) {
+            route.m_strBody = strBody;
+            route.m_nDropAfterBytes = 1000;  // every answer breaks after its first block
+        });
+        AddPackage("after.bin", "after");
+        CWorkerWindows windows(m_app, m_list);
+        windows.AnswerRetry({1});  // a question, if asked, would be answered Retry
+        CDownloadDlg& dlg = windows.DownloadDlg();
+        int nProgress = 0;
+        windows.OnMessage([&dlg, &nProgress, &c](const WorkerMessage& m) {
+            if (m.msg != WM_DL_PROGRESS || ++nProgress != c.nCancelAtProgress) return;
+            dlg.m_bCancelAsked = 1;
+            dlg.m_bCancelConfirmed = 1;
+        });
+        const CLogTail log;
+        ASSERT_EQ(0, RunDownloadThread(windows));
+
+        EXPECT_TRUE(windows.Messages(WM_DL_RESULT).empty());
+        EXPECT_EQ(ITEM_DOWNLOAD_FAILED, m_list[0].m_nProcState);
+        EXPECT_EQ(ITEM_DOWNLOAD_FAILED, m_list[1].m_nProcState);
+        EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::DownloadThread: download was canceled."));
+    }
+}
+
 // A run ended in the middle of a transfer leaves the part received so far; the retry of the
 // next run continues that file to the same content.
 TEST_F(DownloadThreadTest, AKilledDownloadLeavesAPartThatTheRetryContinues) {

@@ -257,3 +257,35 @@ TEST_F(InstallThreadTest, RequireSignatureRefusesUnsignedInstallers) {
 }
 
 }  // namespace
+
+// The end of the run while an installer runs: the application's stop lets that installer
+// finish and record its result, starts no further one and returns only when the worker has
+// ended, so the bridge is released after the last call on it.
+TEST_F(InstallThreadTest, TheEndOfTheRunLetsTheRunningInstallerFinishAndStartsNoOther) {
+    CUpdateInfo first = Package(L"First", ITEM_DOWNLOADED);
+    CString strParam;
+    strParam.Format(L"\"%s\" 0 \"%s\" 2000", first.m_strLocalFile.GetString(), Path(L"first.txt").GetString());
+    first.m_pSetupList->Add(_SetupInfo{first.m_strLocalFile, strParam});
+    AddCommand(first, first.m_strLocalFile, 0, L"first-second-command.txt");
+    CUpdateInfo second = Package(L"Second", ITEM_DOWNLOADED);
+    AddCommand(second, second.m_strLocalFile, 0, L"second.txt");
+    m_list.Add(first);
+    m_list.Add(second);
+    CWorkerWindows windows(m_app, m_list);
+    const CLogTail log;
+
+    ASSERT_TRUE(m_app.m_installWorker.Start(CHttpDownLoad::InstallThread, nullptr));
+    // The installer reports itself as it starts, then works for two seconds.
+    for (int i = 0; i < 600 && !Reported(L"first.txt"); ++i) Sleep(100);
+    ASSERT_TRUE(Reported(L"first.txt"));
+    EXPECT_TRUE(m_app.StopWorkers());
+    EXPECT_FALSE(m_app.m_installWorker.IsRunning());
+
+    EXPECT_EQ(ITEM_INSTALLED, CopyListItem(m_list, 0).m_nProcState);
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::InstallThread: install is success,software is:First"));
+    EXPECT_FALSE(Reported(L"first-second-command.txt"));
+    EXPECT_FALSE(Reported(L"second.txt"));
+    EXPECT_EQ(ITEM_DOWNLOADED, CopyListItem(m_list, 1).m_nProcState);
+    EXPECT_TRUE(log.Contains(L"Info :CHttpDownLoad::InstallThread: the run is ending; no further installer is started."));
+    EXPECT_TRUE(windows.Messages(WM_INST_ALL_DONE).empty());
+}
