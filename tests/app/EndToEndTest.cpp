@@ -579,7 +579,11 @@ TEST_F(EndToEndTest, ASetupManagerThatEndsDuringTheLastPageWatchEndsTheRun) {
         CFakeSetupManagerProcess setupManager({L"/download", L"/item", L"0", L"Zorv Scanner Driver: Auto Download"});
         ASSERT_TRUE(setupManager.IsReady());
         ASSERT_TRUE(m_run.Start());
-        ASSERT_NE(nullptr, AcceptLicences());
+        // The tiny package may be downloaded and installed before the download dialog is seen,
+        // so only the licence is waited for here.
+        const HWND hLicense = WaitForProgramWindow(m_run.ProcessId(), IDC_LICENSE_TEXT, kStepMs);
+        ASSERT_NE(nullptr, hLicense);
+        ASSERT_TRUE(::AcceptLicences(hLicense));
         // The installation is over and needed a restart: the mask goes and the watch begins.
         ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(setupManager.DownloadPage()) != FALSE; }, 2 * kStepMs));
         if (bKill) {

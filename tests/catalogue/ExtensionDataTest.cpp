@@ -195,8 +195,9 @@ TEST_F(ExtensionTest, FailuresMarkTheItem) {
     EXPECT_EQ(1, m_app.m_bItemError);
 }
 
-// Items that share a check library or its settings file cause one request for it; a URL whose
-// file another URL's file of the same name replaced meanwhile is fetched again.
+// Items that share a check library or its settings file cause one request for it, and each
+// item still gets a copy under its own numbered name; a library of another URL with the same
+// file name is its item's own.
 TEST_F(ExtensionTest, EachFileIsFetchedOncePerCheck) {
     HttpRoute other;
     other.m_strBody = "MZ other";
@@ -210,24 +211,29 @@ TEST_F(ExtensionTest, EachFileIsFetchedOncePerCheck) {
     AddItem("THIRD", Settings(strSetup));
     m_app.SetExtensionData(nullptr);
 
-    for (const CUpdateInfo& item : m_app.m_arrNewSoftInfo) {
-        SCOPED_TRACE(item.m_strID.ToUtf8());
-        EXPECT_EQ(STATUSFLAG_NONE, item.m_nStatus);
-        EXPECT_STREQ(m_app.m_strSavePath + L"check.dll", item.m_strCheckDll);
-    }
     EXPECT_EQ(1u, Requests("/chk/check.cfg"));
-    EXPECT_EQ(2u, Requests("/chk/check.dll"));
+    EXPECT_EQ(1u, Requests("/chk/check.dll"));
     EXPECT_EQ(1u, Requests("/other/check.dll"));
     EXPECT_EQ(1u, Requests("/iss/FIRST.ini"));
     EXPECT_EQ(1u, Requests("/iss/SECOND.ini"));
-    // The library on disk is the one the last item asked for.
-    std::string strSaved(16, '\0');
-    FILE* pFile = _wfopen(m_app.m_strSavePath + L"check.dll", L"rb");
-    ASSERT_TRUE(pFile);
-    strSaved.resize(fread(strSaved.data(), 1, strSaved.size(), pFile));
-    fclose(pFile);
-    EXPECT_EQ(0u, strSaved.find("MZ")) << "saved: " << strSaved;
-    EXPECT_EQ(std::string::npos, strSaved.find("other"));
+    const struct {
+        const wchar_t* pszName;
+        bool bOther;
+    } expected[] = {{L"check_01.dll", false}, {L"check_02.dll", false}, {L"check_03.dll", true}, {L"check_04.dll", false}};
+    ASSERT_EQ(static_cast<int>(std::size(expected)), m_app.m_arrNewSoftInfo.GetSize());
+    for (int i = 0; i < m_app.m_arrNewSoftInfo.GetSize(); ++i) {
+        const CUpdateInfo& item = m_app.m_arrNewSoftInfo[i];
+        SCOPED_TRACE(item.m_strID.ToUtf8());
+        EXPECT_EQ(STATUSFLAG_NONE, item.m_nStatus);
+        EXPECT_STREQ(m_app.m_strSavePath + expected[i].pszName, item.m_strCheckDll);
+        std::string strSaved(16, '\0');
+        FILE* pFile = _wfopen(item.m_strCheckDll, L"rb");
+        ASSERT_TRUE(pFile);
+        strSaved.resize(fread(strSaved.data(), 1, strSaved.size(), pFile));
+        fclose(pFile);
+        EXPECT_EQ(0u, strSaved.find("MZ")) << "saved: " << strSaved;
+        EXPECT_EQ(expected[i].bOther, strSaved.find("other") != std::string::npos) << "saved: " << strSaved;
+    }
 }
 
 TEST_F(ExtensionTest, PlaceholdersAreLeftAlone) {
