@@ -4,6 +4,7 @@
 #include "app/FileStream.h"
 #include "app/VelorixUpdater.h"
 #include "app/XmlReaderLimits.h"
+#include "bench/BenchClock.h"
 
 #include <wrl/client.h>
 
@@ -45,17 +46,6 @@ std::string GenerateCatalogue() {
                   "  </item>\r\n";
     }
     return strXml + "</velorix>\r\n";
-}
-
-double Now() {
-    static LARGE_INTEGER s_frequency = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return frequency;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(s_frequency.QuadPart);
 }
 
 // The floor: every node read and every text handed out, nothing kept.

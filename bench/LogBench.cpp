@@ -4,6 +4,7 @@
 // keeps the lines of several processes apart.
 //   bench_log.exe [--lines <n>]
 #include "app/support/VrxCommon.h"
+#include "bench/BenchClock.h"
 #include "fw/Handle.h"
 
 #include <algorithm>
@@ -15,17 +16,6 @@
 namespace {
 
 constexpr int kRounds = 2;
-
-double Now() {
-    static const LARGE_INTEGER s_frequency = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return frequency;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(s_frequency.QuadPart);
-}
 
 // A text of the length and kind the update check logs most.
 CString LineText(int i) {

@@ -8,6 +8,7 @@
 //   bench_update_check.exe [--items <n>]
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
+#include "bench/BenchClock.h"
 #include "fw/Handle.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -23,17 +24,6 @@
 #include <vector>
 
 namespace {
-
-double Now() {
-    static const LARGE_INTEGER s_frequency = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return frequency;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(s_frequency.QuadPart);
-}
 
 std::string ItemId(int i) {
     char szId[16];

@@ -190,7 +190,7 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
                 RemoveResumeRecord(strPath);
         }
         const UINT nOpenFlags = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary |
-                                (bResumed ? CFile::modeNoTruncate : 0);
+                                (bResumed ? static_cast<UINT>(CFile::modeNoTruncate) : 0u);
         if (!saveFile.Open(strPath, nOpenFlags)) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR,
                     L"Error:CHttpDownLoad::DownloadBigFile:Failed to open the file. GetLastError code is:" +

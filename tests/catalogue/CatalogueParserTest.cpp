@@ -290,9 +290,10 @@ TEST_F(CatalogueParse, AModuleChecksumIsKeptOrMakesTheItemAnErrorItem) {
         EXPECT_EQ(c.bError ? 1 : 0, m_app.m_bItemError);
         EXPECT_EQ(c.bError, log.Contains(L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:The sha256 of the module is not "
                                          L"64 hexadecimal digits.The ItemID is A1"));
-        if (c.bError)
+        if (c.bError) {
             EXPECT_STREQ(L"The update list gives this software a checksum that is not valid, so it cannot be installed.",
                          item.m_strDescription);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // stand-ins for the dialogs: the messages of a whole run, retries that continue the saved part
 // or start again, the retry question, giving up, and a cancel in the middle of a transfer.
 #include "app/WindowMessages.h"
+#include "tests/common/FileBytes.h"
 #include "fw/Handle.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/ProgramRun.h"
@@ -32,11 +33,6 @@ std::string Pattern(size_t nSize, int nSeed) {
     std::string s(nSize, '\0');
     for (size_t i = 0; i < nSize; ++i) s[i] = static_cast<char>((i * 31 + nSeed + i / 509) & 0xFF);
     return s;
-}
-
-std::string ReadFileBytes(const CString& strPath) {
-    std::ifstream file(std::filesystem::path(strPath.GetString()), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 class DownloadThreadTest : public testing::Test {

@@ -2,6 +2,7 @@
 // SHA-256 differs is fetched once more from the start, and when it differs again it is
 // deleted, reported as damaged and left out while the other packages go on.
 #include "app/WindowMessages.h"
+#include "tests/common/FileBytes.h"
 #include "fw/Sha256.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/TempFolder.h"
@@ -28,16 +29,6 @@ std::string Pattern(size_t nSize, int nSeed) {
     std::string s(nSize, '\0');
     for (size_t i = 0; i < nSize; ++i) s[i] = static_cast<char>((i * 17 + nSeed + i / 331) & 0xFF);
     return s;
-}
-
-std::string ReadFileBytes(const CString& strPath) {
-    std::ifstream file(std::filesystem::path(strPath.GetString()), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const CString& strPath, const std::string& strBytes) {
-    std::ofstream file(std::filesystem::path(strPath.GetString()), std::ios::binary | std::ios::trunc);
-    file.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
 }
 
 CString DigestOf(const std::string& strBytes) {
