@@ -110,7 +110,15 @@ TEST_P(SearchWndParentStack, ReturnsTopMostVisibleWindowOfTheSameProgram) {
         }
         ASSERT_TRUE(stack.back());
     }
-    for (HWND hWnd : stack) SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The stack is set until it holds: the other program's window may still be placed by the
+    // display driver after it was shown, which restacks it once.
+    const auto ordered = [&] {
+        for (size_t i = 0; i + 1 < stack.size(); ++i)
+            if (GetWindow(stack[i], GW_HWNDPREV) != stack[i + 1]) return false;
+        return true;
+    };
+    for (int nAttempt = 0; nAttempt < 50 && (nAttempt == 0 || !ordered()); ++nAttempt)
+        for (HWND hWnd : stack) SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (size_t i = 0; i + 1 < stack.size(); ++i) ASSERT_EQ(stack[i + 1], GetWindow(stack[i], GW_HWNDPREV)) << i;
 
     WndFunc wndFunc(0);
