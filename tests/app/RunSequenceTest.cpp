@@ -2,6 +2,7 @@
 // with its own settings file, watched from outside through its windows and its log.
 #include "tests/common/DialogProbe.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/Wait.h"
 
 #include "fw/Handle.h"
 
@@ -38,29 +39,34 @@ public:
 // The control that has the keyboard focus in the thread of hDlg, once the dialog is shown
 // and the focus is settled; waits until the thread reports a focus inside the dialog.
 HWND FocusOnceShown(HWND hDlg) {
-    for (int i = 0; i < 200; ++i) {
-        GUITHREADINFO info = {sizeof(info)};
-        if (IsWindowVisible(hDlg) && GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, nullptr), &info) &&
-            info.hwndFocus && GetParent(info.hwndFocus) == hDlg) {
-            return info.hwndFocus;
-        }
-        Sleep(50);
-    }
-    return nullptr;
+    HWND hFocus = nullptr;
+    WaitUntil(
+        [&] {
+            GUITHREADINFO info = {sizeof(info)};
+            if (IsWindowVisible(hDlg) && GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, nullptr), &info) &&
+                info.hwndFocus && GetParent(info.hwndFocus) == hDlg) {
+                hFocus = info.hwndFocus;
+            }
+            return hFocus != nullptr;
+        },
+        10000);
+    return hFocus;
 }
 
 // A visible dialog of the run other than hOther, looked for until one shows; null when none came.
 HWND WaitForOtherDialog(const ProgramRun& run, HWND hOther) {
     HWND hFound = nullptr;
-    for (int i = 0; i < 200 && !hFound; ++i) {
-        for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd && !hFound;
-             hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
-            DWORD dwPid = 0;
-            GetWindowThreadProcessId(hWnd, &dwPid);
-            if (hWnd != hOther && dwPid == run.ProcessId() && IsWindowVisible(hWnd)) hFound = hWnd;
-        }
-        if (!hFound) Sleep(50);
-    }
+    WaitUntil(
+        [&] {
+            for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); hWnd && !hFound;
+                 hWnd = FindWindowExW(nullptr, hWnd, L"#32770", nullptr)) {
+                DWORD dwPid = 0;
+                GetWindowThreadProcessId(hWnd, &dwPid);
+                if (hWnd != hOther && dwPid == run.ProcessId() && IsWindowVisible(hWnd)) hFound = hWnd;
+            }
+            return hFound != nullptr;
+        },
+        10000);
     return hFound;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/common/BoxAnswerer.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
+#include "tests/common/Wait.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "ui/GetFileListDlg.h"
 
@@ -171,16 +172,15 @@ std::string CatalogueWithSettingsFrom(CHttpFixtureServer& server, const HttpRout
 std::thread CancelWhenRequested(CHttpFixtureServer& server, CGetFileListDlg& progress, const std::string& strPath,
                                 size_t nSkipped) {
     return std::thread([&server, &progress, strPath, nSkipped] {
-        for (int i = 0; i < 400; ++i) {
-            const auto requests = server.GetRequests();
-            for (size_t n = nSkipped; n < requests.size(); ++n) {
-                if (requests[n].m_strPath == strPath) {
-                    PressButton(progress.m_hDlg, IDCANCEL);
-                    return;
-                }
-            }
-            Sleep(25);
-        }
+        const bool bRequested = WaitUntil(
+            [&] {
+                const auto requests = server.GetRequests();
+                for (size_t n = nSkipped; n < requests.size(); ++n)
+                    if (requests[n].m_strPath == strPath) return true;
+                return false;
+            },
+            10000);
+        if (bRequested) PressButton(progress.m_hDlg, IDCANCEL);
     });
 }
 
