@@ -1,7 +1,7 @@
 // The last step of the run sequence: the main update dialog, run modally over the install list.
 #include "app/VelorixUpdater.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "ui/VelorixUpdaterDlg.h"
 
 #include <memory>

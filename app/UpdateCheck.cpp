@@ -1,8 +1,8 @@
 // The update check: turns the serial numbers into the list of installable items, with
 // the progress window on screen and the user's Cancel honoured at three points.
-#include "app/MessageBox.h"
-#include "app/StopQuestion.h"
-#include "app/Trace.h"
+#include "app/support/MessageBox.h"
+#include "catalogue/StopQuestion.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "fw/Controls.h"
 #include "fw/ResourceHandle.h"

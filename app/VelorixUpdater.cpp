@@ -1,9 +1,9 @@
 #include "app/VelorixUpdater.h"
 
-#include "app/MessageBox.h"
-#include "app/Trace.h"
-#include "app/WindowMessages.h"
-#include "app/WindowOrder.h"
+#include "app/support/MessageBox.h"
+#include "app/support/Log.h"
+#include "app/support/WindowMessages.h"
+#include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "fw/LibrarySearch.h"
 #include "fw/ResourceHandle.h"
@@ -18,10 +18,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-wchar_t m_szOSDetail[21] = L"";
-int m_nOSMajor = 0, m_nOSMinor = 0, m_nOSServer = 0, m_nOSX64 = 0, m_nOSServicePack = 0;
-HINSTANCE m_hResModule = nullptr;
-
 namespace {
 
 const wchar_t kSource[] = L"VelorixUpdater";
@@ -32,9 +28,6 @@ const wchar_t kRestartValue[] = L"Dralvex";
 // installer it started, which has no time-out of its own.
 const DWORD kDownloadWorkerMarginMs = 10000;
 const DWORD kInstallWorkerBoundMs = 10 * 60 * 1000;
-
-// Software the program cannot install, even when the setup manager lists it.
-const wchar_t* const kUnsupportedSoftware[] = {L"Tessaline"};
 
 #ifndef MSGFLT_ADD
 #define MSGFLT_ADD 1
@@ -76,7 +69,6 @@ CVelorixUpdaterApp* GetUpdaterApp() {
 
 CVelorixUpdaterApp::CVelorixUpdaterApp() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CVelorixUpdaterApp");
-    m_hDownloadInstallEvent.Reset(CreateEventW(nullptr, FALSE, TRUE, L"DOWNLOADINSTALL"));
 }
 
 CVelorixUpdaterApp::~CVelorixUpdaterApp() = default;
@@ -382,19 +374,6 @@ int CVelorixUpdaterApp::ExitInstance() {
     m_hResModule = nullptr;
     AfxSetResourceHandle(nullptr);
     return CWinApp::ExitInstance();
-}
-
-int CVelorixUpdaterApp::RemoveUnsupportedSoftware(CArray<CString>& arrNames) {
-    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::RemoveUnsupportedSoftware");
-    for (CString& strName : arrNames) {
-        for (const wchar_t* pszUnsupported : kUnsupportedSoftware) {
-            if (strName == pszUnsupported) strName.Empty();
-        }
-    }
-    for (int i = arrNames.GetSize() - 1; i >= 0; --i) {
-        if (arrNames[i].IsEmpty()) arrNames.RemoveAt(i);
-    }
-    return arrNames.GetSize();
 }
 
 void CVelorixUpdaterApp::GetOSDetail() {

@@ -1,9 +1,9 @@
 // Catalogue parser benchmark: a generated catalogue of 10,000 items is parsed with
 // CreateNewSoftInfoList and read by a bare XmlLite loop (the floor no parser can beat);
 // prints items per second and the ratio of the two times, each the best of several runs.
-#include "app/FileStream.h"
+#include "app/support/FileStream.h"
 #include "app/VelorixUpdater.h"
-#include "app/XmlReaderLimits.h"
+#include "app/support/XmlReaderLimits.h"
 #include "bench/BenchClock.h"
 
 #include <wrl/client.h>

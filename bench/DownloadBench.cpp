@@ -9,7 +9,7 @@
 //                                                   client can beat
 // Each prints its throughput and the process's peak working set.
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "fw/Handle.h"
 #include "fw/InternetHandle.h"
 #include "fw/Sha256.h"

@@ -4,9 +4,9 @@
 // completeness check of one catalogue item.
 #include "app/VelorixUpdater.h"
 
-#include "app/FileStream.h"
-#include "app/Trace.h"
-#include "app/XmlReaderLimits.h"
+#include "app/support/FileStream.h"
+#include "app/support/Log.h"
+#include "app/support/XmlReaderLimits.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Sha256.h"
 #include "resources/resource.h"
@@ -203,7 +203,7 @@ struct ModuleChoice {
 // The state of one parse. Each parse makes a fresh one.
 class CCatalogueParser {
 public:
-    explicit CCatalogueParser(CVelorixUpdaterApp& app) : m_app(app) { GetLanguageCode(m_strLanguageCode); }
+    explicit CCatalogueParser(CCatalogueContext& app) : m_app(app) { GetLanguageCode(m_strLanguageCode); }
 
     BOOL Parse(const CString& strPath);
 
@@ -224,7 +224,7 @@ private:
     void CompleteItem();
     void Open(Flag flag) { m_nOpenFlags |= Bit(flag); }
 
-    CVelorixUpdaterApp& m_app;
+    CCatalogueContext& m_app;
     CLimitedXmlReader m_reader;
     CString m_strLanguageCode;
     int m_nElementCount = 0;
@@ -618,7 +618,7 @@ void CCatalogueParser::CompleteItem() {
 
 }  // namespace
 
-BOOL CVelorixUpdaterApp::CreateNewSoftInfoList(const CString& strPath) {
+BOOL CCatalogueContext::CreateNewSoftInfoList(const CString& strPath) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CreateNewSoftInfoList");
     m_bCatalogueRoot = 0;
     m_arrNewSoftInfo.RemoveAll();
@@ -626,7 +626,7 @@ BOOL CVelorixUpdaterApp::CreateNewSoftInfoList(const CString& strPath) {
     return parser.Parse(strPath);
 }
 
-BOOL CVelorixUpdaterApp::CheckNewInstallItemEmpty(const CUpdateInfo& info) {
+BOOL CCatalogueContext::CheckNewInstallItemEmpty(const CUpdateInfo& info) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CheckNewInstallItemEmpty");
     if (info.m_strID.IsEmpty()) {
         Log(__LINE__, L"Error:CVelorixUpdaterApp::CheckNewInstallItemEmpty id is empty.");

@@ -2,14 +2,14 @@
 // its installation-check library (and that library's own settings file), the settings and
 // the setup commands with their macros expanded. An item whose settings cannot be had is
 // marked as an error; the user's Cancel is honoured before each download and the reading.
-#include "app/StopQuestion.h"
-#include "app/Trace.h"
+#include "catalogue/StopQuestion.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "fw/Sha256.h"
 #include "resources/resource.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/SharedSession.h"
-#include "ui/GetFileListDlg.h"
+#include "catalogue/CheckProgress.h"
 
 #include <map>
 #include <string>
@@ -50,7 +50,7 @@ enum class ItemOutcome { Done, Failed, Stopped };
 // The extension settings of one item, read into a copy of it.
 class CExtensionReader {
 public:
-    CExtensionReader(CVelorixUpdaterApp& app, CGetFileListDlg* pProgress, CUpdateInfo& item, int nNumber,
+    CExtensionReader(CCatalogueContext& app, ICheckProgress* pProgress, CUpdateInfo& item, int nNumber,
                      FetchedFiles& fetched)
         : m_app(app), m_pProgress(pProgress), m_item(item), m_nNumber(nNumber), m_fetched(fetched) {}
 
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    BOOL Stop() { return AskStopUpdateCheck(&m_app, m_pProgress); }
+    BOOL Stop() { return AskStopUpdateCheck(AfxGetApp(), m_pProgress); }
 
     ItemOutcome Fail(const wchar_t* pszWhat) {
         WriteLog(L"", kSource, __LINE__, kPrefix + CString(pszWhat) + L"The ItemID is " + m_item.m_strID,
@@ -137,7 +137,7 @@ private:
         if (const auto it = m_fetched.find(url); it != m_fetched.end() && FileExists(it->second.strPath)) {
             if (ReuseFetched(it->second, nNumber, strLocalPath)) return TRUE;
         }
-        const HWND hParent = m_pProgress ? m_pProgress->m_hDlg : nullptr;
+        const HWND hParent = m_pProgress ? m_pProgress->Window() : nullptr;
         const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl,
                                                         nNumber, hParent, nullptr, CString());
         if (nResult == DL_OK) {
@@ -231,8 +231,8 @@ private:
         return TRUE;
     }
 
-    CVelorixUpdaterApp& m_app;
-    CGetFileListDlg* m_pProgress;
+    CCatalogueContext& m_app;
+    ICheckProgress* m_pProgress;
     CUpdateInfo& m_item;
     int m_nNumber;
     FetchedFiles& m_fetched;
@@ -242,7 +242,7 @@ private:
 
 }  // namespace
 
-int CVelorixUpdaterApp::SetExtensionData(CGetFileListDlg* pProgressThread) {
+int CCatalogueContext::SetExtensionData(ICheckProgress* pProgressThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::SetExtensionData");
     // One session for all the step's requests.
     const CSharedSession session;

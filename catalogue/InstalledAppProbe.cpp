@@ -3,7 +3,7 @@
 // contained call, so that a library that crashes fails the probe instead of the program.
 #include "catalogue/InstalledAppProbe.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "catalogue/ContainedCall.h"
 #include "fw/Handle.h"
@@ -59,7 +59,7 @@ BOOL FromAnsi(const char* pBuffer, CString& strText) {
 
 }  // namespace
 
-BOOL CVelorixUpdaterApp::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
+BOOL CCatalogueContext::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ComfirmInstalledApp");
     const CString strId = item.m_strID;
     const CString strPath = item.m_strCheckDll;

@@ -1,7 +1,7 @@
 // Macro expansion: one macro kind per round, every occurrence of it at once, until none is left.
 #include "catalogue/MacroExpand.h"
 
-#include "app/MessageBox.h"
+#include "app/support/MessageBox.h"
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 
@@ -53,7 +53,7 @@ BOOL ExpandMacroText(const MacroValues& values, CString& strText) {
     return FALSE;
 }
 
-BOOL CVelorixUpdaterApp::ExpandMacros(const CString& strIniFile, CString& strText) {
+BOOL CCatalogueContext::ExpandMacros(const CString& strIniFile, CString& strText) {
     const MacroValues values{m_strSavePath, m_strInstallDir, strIniFile, GetMessageLanguage()};
     return ExpandMacroText(values, strText);
 }

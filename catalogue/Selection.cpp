@@ -1,7 +1,7 @@
 // Selection: which catalogue items this run offers (the setup manager's requests, with
 // placeholders for what the catalogue lacks), and the install list with each item's
 // status from its completeness, the operating systems it excludes and its check library.
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
@@ -9,6 +9,8 @@
 namespace {
 
 const wchar_t kSource[] = L"VelorixUpdater";
+// Software the program cannot install, even when the setup manager lists it.
+const wchar_t* const kUnsupportedSoftware[] = {L"Tessaline"};
 
 void LogError(int nLine, const CString& strText) {
     WriteLog(L"", kSource, nLine, strText, LOG_LEVEL_ERROR, -1);
@@ -64,7 +66,7 @@ bool HasOtherWithTitle(const CArray<CUpdateInfo>& arrItems, int iSelf) {
 
 }  // namespace
 
-int CVelorixUpdaterApp::CompareDownloadSoftList() {
+int CCatalogueContext::CompareDownloadSoftList() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CompareDownloadSoftList");
     CArray<CString> arrNames;
     const int nCount = m_pWndFunc ? m_pWndFunc->GetDownloadList(arrNames) : SMERR_NO_WND;
@@ -73,7 +75,7 @@ int CVelorixUpdaterApp::CompareDownloadSoftList() {
     return MatchDownloadList(arrNames);
 }
 
-int CVelorixUpdaterApp::MatchDownloadList(CArray<CString> arrNames) {
+int CCatalogueContext::MatchDownloadList(CArray<CString> arrNames) {
     if (RemoveUnsupportedSoftware(arrNames) == 0) return 0;
     for (CUpdateInfo& item : m_arrNewSoftInfo) {
         item.m_bOffered = 0;
@@ -94,7 +96,7 @@ int CVelorixUpdaterApp::MatchDownloadList(CArray<CString> arrNames) {
     return 1;
 }
 
-CUpdateInfo CVelorixUpdaterApp::RequestedPlaceholder(const CString& strTitle) {
+CUpdateInfo CCatalogueContext::RequestedPlaceholder(const CString& strTitle) {
     CUpdateInfo item;
     item.m_strTitle = strTitle;
     item.m_bOffered = 1;
@@ -124,7 +126,7 @@ CUpdateInfo CVelorixUpdaterApp::RequestedPlaceholder(const CString& strTitle) {
     return item;
 }
 
-BOOL CVelorixUpdaterApp::IsUnsuppotedOS(const CString& strExclude) {
+BOOL CCatalogueContext::IsUnsuppotedOS(const CString& strExclude) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::IsUnsuppotedOS");
     if (strExclude.IsEmpty()) return FALSE;
     if (strExclude.Find(m_nOSX64 ? L"*.*.*.1" : L"*.*.*.0") >= 0) return TRUE;
@@ -137,7 +139,7 @@ BOOL CVelorixUpdaterApp::IsUnsuppotedOS(const CString& strExclude) {
     return FALSE;
 }
 
-void CVelorixUpdaterApp::GetNeedNewInstallList() {
+void CCatalogueContext::GetNeedNewInstallList() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::GetNeedNewInstallList");
     for (int i = 0; i < m_arrNewSoftInfo.GetSize(); ++i) {
         CUpdateInfo item = m_arrNewSoftInfo[i];
@@ -191,4 +193,17 @@ void CVelorixUpdaterApp::GetNeedNewInstallList() {
         }
     }
     m_nNeedInstallCount = m_arrNeedInstall.GetSize();
+}
+
+int CCatalogueContext::RemoveUnsupportedSoftware(CArray<CString>& arrNames) {
+    DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::RemoveUnsupportedSoftware");
+    for (CString& strName : arrNames) {
+        for (const wchar_t* pszUnsupported : kUnsupportedSoftware) {
+            if (strName == pszUnsupported) strName.Empty();
+        }
+    }
+    for (int i = arrNames.GetSize() - 1; i >= 0; --i) {
+        if (arrNames[i].IsEmpty()) arrNames.RemoveAt(i);
+    }
+    return arrNames.GetSize();
 }

@@ -1,6 +1,6 @@
 // The order of the install list: newest publication date first, then every child package
 // moved directly after its parent; children whose parent is not listed go to the end.
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 
 #include <utility>
@@ -9,7 +9,7 @@ namespace {
 const wchar_t kSource[] = L"VelorixUpdater";
 }
 
-void CVelorixUpdaterApp::SortNewSoftInfo() {
+void CCatalogueContext::SortNewSoftInfo() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::SortNewSoftInfo");
     // Publication order by exchanges with the held item: whatever is later than it moves up
     // to position i and becomes the held item; equal dates stay where they are.

@@ -1,6 +1,6 @@
 #include "scanner/GetSerialNoDlg.h"
 
-#include "app/MessageBox.h"
+#include "app/support/MessageBox.h"
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"

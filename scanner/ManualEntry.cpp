@@ -1,13 +1,13 @@
 // Manual entry: the serial-number dialog of the run sequence and the typed serial number.
 #include "app/VelorixUpdater.h"
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "scanner/SetSerialNoDlg.h"
 
 namespace {
 const wchar_t kSource[] = L"VelorixUpdater";
 }
 
-CVelorixUpdaterApp::ManualEntry CVelorixUpdaterApp::AskSerialNumber() {
+CScannerContext::ManualEntry CScannerContext::AskSerialNumber() {
     CSetSerialNoDlg dlg;
     if (dlg.DoModal() == -1) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR,

@@ -1,7 +1,7 @@
 // Scanner detection: runs the scanner driver's information tool, reads the file it writes,
 // and retries at the configured interval until a serial number is found or the user skips
 // or cancels in the detection dialog.
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "fw/Controls.h"
 #include "fw/ResourceHandle.h"
@@ -47,7 +47,7 @@ bool SkippedOrCancelled(const CGetSerialNoDlg* pThread) {
 
 }  // namespace
 
-int CVelorixUpdaterApp::GetScanInfo() {
+int CScannerContext::GetScanInfo() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::GetScanInfo");
     const CString strTool = ScanInfoToolPath();
     if (strTool.IsEmpty() || !FileExists(strTool)) {
@@ -77,7 +77,7 @@ int CVelorixUpdaterApp::GetScanInfo() {
     return 1;
 }
 
-int CVelorixUpdaterApp::GetSerialNoList(CGetSerialNoDlg* pThread) {
+int CScannerContext::GetSerialNoList(CGetSerialNoDlg* pThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::GetSerialNoList");
     while (m_arrSerial10.IsEmpty() && m_arrSerial6.IsEmpty()) {
         if (GetScanInfo() == 1) break;
@@ -92,11 +92,11 @@ int CVelorixUpdaterApp::GetSerialNoList(CGetSerialNoDlg* pThread) {
     return 1;
 }
 
-void CVelorixUpdaterApp::WaitDetectionStep() {
+void CScannerContext::WaitDetectionStep() {
     Sleep(kRetryWaitMs);
 }
 
-BOOL CVelorixUpdaterApp::RunDetection() {
+BOOL CScannerContext::RunDetection() {
     AfxSetResourceHandle(m_hResModule);
     CGetSerialNoDlg thread(&m_fontDialog);
     thread.Start();

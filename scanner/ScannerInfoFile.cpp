@@ -1,10 +1,10 @@
 // Reading the scanner-information file QmetaInfo.xml into the two serial lists: each
 // scanner element ("scanner", "scanner2" … "scanner8") gives one scanner when its model
 // text comes before its serial number.
-#include "app/FileStream.h"
-#include "app/Trace.h"
+#include "app/support/FileStream.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/XmlReaderLimits.h"
+#include "app/support/XmlReaderLimits.h"
 
 #include <wrl/client.h>
 
@@ -60,7 +60,7 @@ struct ScannerFileState {
 
 }  // namespace
 
-int CVelorixUpdaterApp::GetScannerInfoList(const CString& strPath) {
+int CScannerContext::GetScannerInfoList(const CString& strPath) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::GetScannerInfoList");
     m_arrSerial10.RemoveAll();
     m_arrSerial6.RemoveAll();

@@ -1,6 +1,6 @@
 // The two forms of scanner serial number: old (six digits) and new (five characters of
 // a restricted alphabet followed by five digits).
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 
 #include <cwchar>
@@ -20,7 +20,7 @@ bool AllIn(const wchar_t* pszPart, size_t nLength, const wchar_t* pszSet) {
 
 }  // namespace
 
-int CVelorixUpdaterApp::ClassifySerialNo(const CString& strSerialNo) {
+int CScannerContext::ClassifySerialNo(const CString& strSerialNo) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ClassifySerialNo");
     const std::wstring& str = strSerialNo.str();
     if (str.empty()) return -1;

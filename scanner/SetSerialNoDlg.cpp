@@ -1,9 +1,9 @@
 #include "scanner/SetSerialNoDlg.h"
 
-#include "app/MessageBox.h"
-#include "app/Trace.h"
+#include "app/support/MessageBox.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/WindowOrder.h"
+#include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 

@@ -1,6 +1,6 @@
 #include "transfer/HttpDownload.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 

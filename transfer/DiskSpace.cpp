@@ -1,6 +1,6 @@
 #include "transfer/HttpDownload.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 
 BOOL CHttpDownLoad::CheckDiskSpace(ULONGLONG nNeededBytes, const CString& strDirectory) {
     DLV_TRACE_SCOPE(L"HttpDownload", L"CHttpDownLoad::CheckDiskSpace");

@@ -1,9 +1,9 @@
 // The download worker: downloads the waiting items of the download list in list order, with
 // the configured retries and the user's retry answer, reports first-attempt downloads to the
 // counting service, and marks each item downloaded or, from a failed one on, failed.
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/PackageCheck.h"

@@ -1,5 +1,5 @@
 // Runs one installer through the elevation bridge and reads its result.
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "fw/Bstr.h"
 #include "transfer/HttpDownload.h"
 

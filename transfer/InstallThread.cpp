@@ -1,8 +1,8 @@
 // The install worker: installs the items of the download list in list order as the download
 // worker makes them ready, running each item's setup commands through the elevation bridge.
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"

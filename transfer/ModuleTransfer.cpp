@@ -1,8 +1,8 @@
 #include "transfer/ModuleTransfer.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "app/support/ExceptionText.h"
 #include "fw/FileException.h"
 #include "fw/InternetException.h"

@@ -1,6 +1,6 @@
 #include "transfer/PackageCheck.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "transfer/ResumeRecord.h"
 #include "transfer/TransferText.h"
 

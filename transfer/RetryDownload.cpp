@@ -1,6 +1,6 @@
 #include "transfer/HttpDownload.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "fw/Handle.h"
 #include "transfer/AccessRefusal.h"
 #include "transfer/BasicCredential.h"

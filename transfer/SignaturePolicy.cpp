@@ -1,6 +1,6 @@
 #include "transfer/SignaturePolicy.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "fw/FileTrust.h"
 

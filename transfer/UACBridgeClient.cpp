@@ -1,6 +1,6 @@
 #include "transfer/UACBridgeClient.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
 

@@ -1,8 +1,8 @@
 #include "ui/GetFileListDlg.h"
 
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
-#include "app/WindowOrder.h"
+#include "app/support/WindowMessages.h"
+#include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"

@@ -3,6 +3,7 @@
 // asks the server. Cancel only raises a flag; the update check decides what follows.
 #pragma once
 
+#include "catalogue/CheckProgress.h"
 #include "fw/Dialog.h"
 #include "fw/Font.h"
 #include "fw/Handle.h"
@@ -29,7 +30,7 @@ protected:
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
 };
 
-class CGetFileListDlg : public CWinThread {
+class CGetFileListDlg : public CWinThread, public ICheckProgress {
 public:
     CGetFileListDlg();
     // Ends the thread when the owner has not done so already.
@@ -47,6 +48,8 @@ public:
     HWND m_hProgress = nullptr;
     // Set by the window's Cancel (this thread), read and cleared by the update check (main thread).
     std::atomic<int> m_bCancel{0};
+    std::atomic<int>& CancelRequest() override { return m_bCancel; }
+    HWND Window() const override { return m_hDlg; }
     const CFont* m_pFont = nullptr;
     std::unique_ptr<CGetFileListPropDlg> m_pDlg;
 };

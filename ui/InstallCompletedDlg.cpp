@@ -1,8 +1,8 @@
 #include "ui/InstallCompletedDlg.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"

@@ -1,9 +1,9 @@
 #include "ui/LicenseDlg.h"
 
-#include "app/MessageBox.h"
-#include "app/Trace.h"
+#include "app/support/MessageBox.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
 #include "fw/StdioFile.h"

@@ -1,6 +1,6 @@
 #include "ui/NotifyDlg.h"
 
-#include "app/Trace.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
 

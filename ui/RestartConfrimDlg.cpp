@@ -1,7 +1,7 @@
 #include "ui/RestartConfrimDlg.h"
 
-#include "app/Trace.h"
-#include "app/WindowMessages.h"
+#include "app/support/Log.h"
+#include "app/support/WindowMessages.h"
 #include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"

@@ -1,6 +1,6 @@
 #include "ui/TaskbarButton.h"
 
-#include "app/VelorixUpdater.h"
+#include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The main log: one UTF-8 line per entry, appended to <common application data>\Dralvex\Dralvex.log,
 // which the process keeps open; past 10 MiB the file becomes Dralvex.log.1 and a new one begins.
-#include "app/support/VrxCommon.h"
+#include "app/support/Log.h"
 
 #include "app/support/LogWriter.h"
 #include "fw/Handle.h"
@@ -92,4 +92,10 @@ void WriteLog(const wchar_t* pszLogName, const wchar_t* pszSourceFile, int nLine
         if (!log.strPath.IsEmpty()) log.writer.Append(line);
     }
     SetLastError(dwLastError);
+}
+
+void WriteLogWithCode(const wchar_t* pszSource, int nLine, const wchar_t* pszText, int nLevel, DWORD dwCode) {
+    CString strCode;
+    strCode.Format(L"%lu", dwCode);
+    WriteLog(L"", pszSource, nLine, CString(pszText) + strCode, nLevel, -1);
 }

@@ -44,6 +44,13 @@ BOOL FileExists(const wchar_t* pszPath);
 // Removes the file at pszPath, read-only or not; TRUE when no file is left there.
 BOOL DeleteExistingFile(const wchar_t* pszPath);
 
+// The operating-system detail "major.minor.server.x64.servicepack" (at most 20 characters),
+// filled once at start-up.
+extern wchar_t m_szOSDetail[21];
+extern int m_nOSMajor, m_nOSMinor, m_nOSServer, m_nOSX64, m_nOSServicePack;
+// The module dialogs, strings and icons are loaded from (set once at start-up).
+extern HINSTANCE m_hResModule;
+
 // "5.1" on Windows XP, "6.1" on Windows 7, and so on (major.minor).
 void GetOSVersionString(CString& strVersion);
 

@@ -1,7 +1,7 @@
 // The application object's own rules: command line, settings, unsupported software,
 // dialog class registration.
 #include "app/VelorixUpdater.h"
-#include "app/WindowOrder.h"
+#include "app/support/WindowOrder.h"
 #include "tests/common/LogTail.h"
 
 #include <gtest/gtest.h>

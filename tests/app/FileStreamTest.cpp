@@ -1,4 +1,4 @@
-#include "app/FileStream.h"
+#include "app/support/FileStream.h"
 #include "fw/String.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Message boxes as the user sees them: caption and text from the string table, the
 // message language, and the order of the program's dialogs around an open box.
-#include "app/MessageBox.h"
-#include "app/WindowOrder.h"
+#include "app/support/MessageBox.h"
+#include "app/support/WindowOrder.h"
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"

@@ -1,6 +1,6 @@
 // Hostile and broken XML files fail cleanly under the reader's limits.
-#include "app/FileStream.h"
-#include "app/XmlReaderLimits.h"
+#include "app/support/FileStream.h"
+#include "app/support/XmlReaderLimits.h"
 #include "fw/String.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Macro expansion: each macro, the language key and its "Default", the short remainder near
 // the end of a text, values that bring further macros, and values that would never end.
-#include "app/MessageBox.h"
+#include "app/support/MessageBox.h"
 #include "app/VelorixUpdater.h"
 #include "catalogue/MacroExpand.h"
 #include "tests/catalogue/CatalogueTestSupport.h"

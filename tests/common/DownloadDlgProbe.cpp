@@ -1,6 +1,6 @@
 #include "tests/common/DownloadDlgProbe.h"
 
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 
 namespace {
 const wchar_t kProbeClass[] = L"DlvDownloadDlgProbe";

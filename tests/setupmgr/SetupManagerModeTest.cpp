@@ -2,7 +2,7 @@
 // catalogue, the real install worker writes each item's state into its list (through the
 // elevation bridge running the installer fixture), the states come back after its list
 // refresh, and the installation window's finishing watch decides the restart flag.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "hook/Wardhook.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"

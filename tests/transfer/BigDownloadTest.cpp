@@ -2,7 +2,7 @@
 // real window receiving their messages: what is requested, what is saved, the progress and
 // item-done messages, the pause and cancel flags and every way a transfer ends.
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/TempFolder.h"

@@ -1,7 +1,7 @@
 // The download worker against the fixture server (packages and the counting service), with
 // stand-ins for the dialogs: the messages of a whole run, retries that continue the saved part
 // or start again, the retry question, giving up, and a cancel in the middle of a transfer.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "tests/common/FileBytes.h"
 #include "fw/Handle.h"
 #include "tests/common/LogTail.h"

@@ -2,7 +2,7 @@
 // where, and how failures of the server, the URL and the save path end.
 #include "app/VelorixUpdater.h"
 #include "resources/resource.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/ProgramRun.h"

@@ -1,7 +1,7 @@
 // The install worker against the elevation bridge (local server in the surrogate) and the
 // installer fixture: list order, waiting for downloads, the self-extracting package run before
 // the bridge, restart needs, and a failing command ending its item.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/TempFolder.h"

@@ -1,7 +1,7 @@
 // The download worker installs only what the catalogue published: a package whose length or
 // SHA-256 differs is fetched once more from the start, and when it differs again it is
 // deleted, reported as damaged and left out while the other packages go on.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "tests/common/FileBytes.h"
 #include "fw/Sha256.h"
 #include "tests/common/LogTail.h"

@@ -1,7 +1,7 @@
 // Authenticode signatures under Wine: what WinVerifyTrust answers for an unsigned file, a file
 // signed by a certificate no store trusts, and one signed by a test publisher whose root the
 // test puts into the machine root store; and what RequireSignature makes of each.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "fw/FileTrust.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/TempFolder.h"

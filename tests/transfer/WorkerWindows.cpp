@@ -1,6 +1,6 @@
 #include "tests/transfer/WorkerWindows.h"
 
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "fw/Handle.h"
 #include "transfer/HttpDownload.h"
 

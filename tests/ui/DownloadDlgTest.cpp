@@ -1,7 +1,7 @@
 // The download dialog driven as the download worker drives it: the worker's messages are
 // sent from another thread while this thread runs the dialog, message boxes are answered
 // from a third one.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"

@@ -1,6 +1,6 @@
 // The installation window, the completion window and the restart question, driven as the
 // install worker drives them; the restart flags are read back from the registry.
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
 #include "tests/common/DialogProbe.h"

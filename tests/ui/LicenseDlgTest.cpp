@@ -2,7 +2,7 @@
 // pages and skipping both ways, Back to the main dialog, the end of the run on download and
 // read failures, Cancel, printing without a printer, automatic mode and long licences.
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "resources/resource.h"
 #include "tests/common/BoxAnswerer.h"
 #include "tests/common/DialogProbe.h"

@@ -1,6 +1,6 @@
 #include "tests/ui/RunDialogSupport.h"
 
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "app/support/VrxCommon.h"
 #include "fw/MessagePump.h"
 #include "fw/ResourceHandle.h"

@@ -1,6 +1,6 @@
 #include "tests/ui/UpdaterDlgDriver.h"
 
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "fw/Controls.h"
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"

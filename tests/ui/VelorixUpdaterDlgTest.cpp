@@ -3,7 +3,7 @@
 // manager, the administrator, UAC, bridge and disk checks of the install start, and the
 // Cancel question.
 #include "app/VelorixUpdater.h"
-#include "app/WindowMessages.h"
+#include "app/support/WindowMessages.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
 #include "resources/resource.h"

@@ -1,4 +1,4 @@
-#include "app/XmlReaderLimits.h"
+#include "app/support/XmlReaderLimits.h"
 
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "app/WindowOrder.h"
+#include "app/support/WindowOrder.h"
 
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"

@@ -1,8 +1,8 @@
 // The counting service's answer: accepted only when its return_info says exactly "OK".
-#include "app/FileStream.h"
-#include "app/Trace.h"
+#include "app/support/FileStream.h"
+#include "app/support/Log.h"
 #include "app/VelorixUpdater.h"
-#include "app/XmlReaderLimits.h"
+#include "app/support/XmlReaderLimits.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void LogFailure(const wchar_t* pszText, HRESULT hr) {
 
 }  // namespace
 
-BOOL CVelorixUpdaterApp::CheckDownloadCountResult(const CString& strPath) {
+BOOL CTransferContext::CheckDownloadCountResult(const CString& strPath) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CheckDownloadCountResult");
     CComPtr<IStream> pStream;
     HRESULT hr = FileStream::OpenFile(strPath, pStream.Receive());

@@ -1,4 +1,4 @@
-#include "app/FileStream.h"
+#include "app/support/FileStream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/MessageBox.h"
+#include "app/support/MessageBox.h"
 
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
