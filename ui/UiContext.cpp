@@ -18,3 +18,5 @@ CUiContext::~CUiContext() {
 CUiContext& UiContext() {
     return *g_pContext;
 }
+
+BOOL HasUiContext() { return g_pContext != nullptr; }
