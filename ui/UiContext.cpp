@@ -8,4 +8,6 @@ CUiContext& UiContext() {
     return CCurrentInstance<CUiContext>::Get();
 }
 
-BOOL HasUiContext() { return g_pContext != nullptr; }
+BOOL HasUiContext() {
+    return CCurrentInstance<CUiContext>::Exists();
+}
