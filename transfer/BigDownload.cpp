@@ -78,7 +78,8 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile: download file URL is:" + strUrl);
     CStdioFile saveFile;
     try {
-        if (const int nResult = OpenModuleRequest(exchange, strUrl, RequestForm{}, kTexts); nResult != DL_OK) return nResult;
+        if (const int nResult = OpenModuleRequest(exchange, strUrl, RequestForm{}, kTexts); nResult != DL_OK)
+            return nResult;
         CHttpFile& request = *exchange.pFile;
 
         // The save path follows from the URL alone, so a part saved by an earlier run can be

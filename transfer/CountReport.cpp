@@ -40,12 +40,14 @@ BOOL CHttpDownLoad::SendDownloadCountInfo(const CString& strShortName, const CSt
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::SendDownloadCountInfo:Send Params is " + strBody);
 
     auto send = [&] {
-        return DownloadFile(DLKIND_COUNT, strPath, context.m_strSavePath, context.m_strUrlStartup, -1, nullptr, nullptr, strBody);
+        return DownloadFile(DLKIND_COUNT, strPath, context.m_strSavePath, context.m_strUrlStartup, -1, nullptr, nullptr,
+                            strBody);
     };
     int nResult = send();
     for (int i = 0; i < context.m_nDownRetryCount && (nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE); ++i) {
         // The end of the run cuts the pause short and gives up.
-        if (!context.m_downloadWorker.SleepUnlessStopped(static_cast<DWORD>(std::max(context.m_nDownRetrySleep, 0)))) break;
+        if (!context.m_downloadWorker.SleepUnlessStopped(static_cast<DWORD>(std::max(context.m_nDownRetrySleep, 0))))
+            break;
         nResult = send();
     }
     if (!context.CheckDownloadCountResult(strPath)) {

@@ -79,7 +79,8 @@ int FetchItem(IDownloadWindow& dlg, int i, const CUpdateInfo& item, CString& str
     if (IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
     for (;;) {
         for (int nAttempt = 0; nAttempt < context.m_nDownRetryCount; ++nAttempt) {
-            if (!Worker().SleepUnlessStopped(static_cast<DWORD>(context.m_nDownRetrySleep > 0 ? context.m_nDownRetrySleep : 0)))
+            if (!Worker().SleepUnlessStopped(
+                    static_cast<DWORD>(context.m_nDownRetrySleep > 0 ? context.m_nDownRetrySleep : 0)))
                 return DL_CANCELLED;
             if (IsCancelled(dlg)) return DL_CANCELLED;
             // A first attempt that failed before naming the file is repeated from the start;

@@ -132,7 +132,8 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         const RequestForm form{.pszVerb = nKind == DLKIND_FILE ? L"GET" : L"POST", .bKeepConnection = !bUnchecked};
         if (const int nResult = OpenModuleRequest(exchange, strUrl, form, kTexts); nResult != DL_OK) return nResult;
         CHttpFile& file = *exchange.pFile;
-        DLV_LOG_TRACE(kSource, L"Info :CHttpDownLoad::DownloadFile: OpenRequest GetLastError code is:" + exchange.strOpenError);
+        DLV_LOG_TRACE(kSource,
+                      L"Info :CHttpDownLoad::DownloadFile: OpenRequest GetLastError code is:" + exchange.strOpenError);
 
         CDownloadRequest request(file, nKind, strPost);
         if (nKind != DLKIND_FILE) {
@@ -140,7 +141,8 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
                 AddSecurityFlags(file, kIgnoreCertErrors);
                 file.AddRequestHeaders(L"Connection: close", HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
             }
-            DLV_LOG_TRACE(kSource, CString(L"Info :CHttpDownLoad::DownloadFile: post to server data head is [") + kPostHeader + L"]");
+            DLV_LOG_TRACE(kSource, CString(L"Info :CHttpDownLoad::DownloadFile: post to server data head is [") +
+                                       kPostHeader + L"]");
             DLV_LOG_TRACE(kSource, L"Info :CHttpDownLoad::DownloadFile: post to server data is [" + strPost + L"]");
         }
         DWORD dwStatus = 0;
@@ -151,7 +153,8 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
             return nResult;
         if (dwStatus != HTTP_STATUS_OK) {
             DLV_LOG_ERROR(kSource,
-                          L"Error:CHttpDownLoad::DownloadFile:Querying Status code is not HTTP_STATUS_OK.code is " + Decimal(dwStatus));
+                          L"Error:CHttpDownLoad::DownloadFile:Querying Status code is not HTTP_STATUS_OK.code is " +
+                              Decimal(dwStatus));
             // A file the server refuses to give is no connection failure; the posts keep their result.
             if (nKind == DLKIND_FILE && IsAccessRefusal(dwStatus)) {
                 DLV_LOG_ERROR(kSource, L"Error:CHttpDownLoad::DownloadFile:" + RefusalText(dwStatus));
@@ -160,7 +163,7 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
             return DL_ERR_CONNECT;
         }
 
-        const CString strName = nKind == DLKIND_FILE       ? MakeSaveFileName(file.GetFileName())
+        const CString strName = nKind == DLKIND_FILE        ? MakeSaveFileName(file.GetFileName())
                                 : nKind == DLKIND_CATALOGUE ? CString(kCatalogueFile)
                                                             : CString(kCountFile);
         if (strName.IsEmpty()) {
@@ -177,7 +180,8 @@ int CHttpDownLoad::DownloadFile(int nKind, CString& strOutPath, const CString& s
         DLV_LOG_TRACE(kSource, L"Info :CHttpDownLoad::DownloadFile:download file save path is" + strPath);
 
         if (FileExists(strPath)) DeleteExistingFile(strPath);
-        if (!saveFile.file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary)) {
+        if (!saveFile.file.Open(strPath,
+                                CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary)) {
             DLV_LOG_ERROR(kSource, L"Error:CHttpDownLoad::DownloadFile:Failed to open the file. GetLastError code is:" +
                                        LastErrorText());
             return DL_ERR_FILE;

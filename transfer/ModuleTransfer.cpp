@@ -134,7 +134,8 @@ BOOL GetCredentialHeader(const IDownloadWindow& dlg, int nIndex, const ModuleTex
         DLV_LOG_ERROR(kSource, Prefix(L"Error:", texts) + L"The credential of the catalogue cannot be decoded.");
         return FALSE;
     case CredentialHeader::TooLong:
-        DLV_LOG_ERROR(kSource, Prefix(L"Error:", texts) + L"The credential of the catalogue is too long for one header line.");
+        DLV_LOG_ERROR(kSource,
+                      Prefix(L"Error:", texts) + L"The credential of the catalogue is too long for one header line.");
         return FALSE;
     }
     return FALSE;

@@ -56,7 +56,8 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
     CModuleExchange exchange(L"CHttpSessionDownBigFile");
     CHandle hFile;
     try {
-        if (const int nResult = OpenModuleRequest(exchange, strUrl, RequestForm{.pszVersion = L"HTTP/1.1"}, kTexts); nResult != DL_OK)
+        if (const int nResult = OpenModuleRequest(exchange, strUrl, RequestForm{.pszVersion = L"HTTP/1.1"}, kTexts);
+            nResult != DL_OK)
             return nResult;
         CHttpFile& request = *exchange.pFile;
 
