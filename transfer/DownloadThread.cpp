@@ -7,7 +7,7 @@
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/PackageCheck.h"
-#include "transfer/SignaturePolicy.h"
+#include "catalogue/SignaturePolicy.h"
 #include "ui/DownloadDlg.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
-#include "transfer/SignaturePolicy.h"
+#include "catalogue/SignaturePolicy.h"
 #include "ui/DownloadDlg.h"
 
 namespace {
