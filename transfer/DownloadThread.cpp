@@ -3,11 +3,11 @@
 // counting service, and marks each item downloaded or, from a failed one on, failed.
 #include "app/support/Log.h"
 #include "app/support/WindowMessages.h"
+#include "catalogue/SignaturePolicy.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/DownloadWindow.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/PackageCheck.h"
-#include "transfer/SignaturePolicy.h"
 #include "transfer/TransferContext.h"
 
 #include <memory>

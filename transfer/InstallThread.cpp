@@ -2,11 +2,11 @@
 // worker makes them ready, running each item's setup commands through the elevation bridge.
 #include "app/support/Log.h"
 #include "app/support/WindowMessages.h"
+#include "catalogue/SignaturePolicy.h"
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/DownloadWindow.h"
 #include "transfer/HttpDownload.h"
-#include "transfer/SignaturePolicy.h"
 #include "transfer/TransferContext.h"
 
 namespace {

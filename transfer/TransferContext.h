@@ -42,9 +42,6 @@ public:
     // 1: certificate errors of the update server are ignored (a private server with a
     // self-signed certificate); 0, the default, verifies certificates.
     int m_bIgnoreCertErrors = 0;
-    // [WebServer] RequireSignature=1: a package, installer or check library without a trusted
-    // Authenticode signature is not run (0, the default: its signature is only logged).
-    int m_bRequireSignature = 0;
     int m_bSetupManagerList = 0;
     CString m_strModelParam;
     CString m_strUrlStartup;  // the counting service
