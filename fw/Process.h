@@ -40,7 +40,7 @@ public:
         si.dwFlags = STARTF_USESHOWWINDOW;
         si.wShowWindow = start.wShowWindow;
         std::vector<wchar_t> cmdLine;
-        if (start.pszCommandLine) cmdLine.assign(start.pszCommandLine, start.pszCommandLine + wcslen(start.pszCommandLine) + 1);
+        if (const wchar_t* psz = start.pszCommandLine) cmdLine.assign(psz, psz + wcslen(psz) + 1);
         PROCESS_INFORMATION pi = {};
         if (!CreateProcessW(start.pszApplication, cmdLine.empty() ? nullptr : cmdLine.data(), nullptr, nullptr,
                             start.bInheritHandles, start.dwCreationFlags, nullptr, start.pszFolder, &si, &pi)) {

@@ -16,8 +16,9 @@ CString CurrentUserSid() {
     if (!hToken) return CString();
     const std::vector<ULONG_PTR> buffer = ReadTokenInformation(hToken.Get(), TokenUser);
     if (buffer.empty()) return CString();
+    const TOKEN_USER* pUser = reinterpret_cast<const TOKEN_USER*>(buffer.data());
     wchar_t* pszSid = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &pszSid)) return CString();
+    if (!ConvertSidToStringSidW(pUser->User.Sid, &pszSid)) return CString();
     const CString strSid(pszSid);
     LocalFree(pszSid);
     return strSid;

@@ -60,9 +60,13 @@ TEST(RunAndWait, ReportsHowTheProgramEnded) {
         start.wShowWindow = SW_HIDE;
         DWORD dwExitCode = 0xDEAD;
         const ProcessEnd end = RunAndWait(start, INFINITE, dwExitCode);
+        const DWORD dwLastError = GetLastError();
         EXPECT_EQ(c.expected, end) << c.pszName;
-        if (end == ProcessEnd::Exited) EXPECT_EQ(c.dwExitCode, dwExitCode) << c.pszName;
-        if (end == ProcessEnd::NotStarted) EXPECT_EQ(c.dwExitCode, GetLastError()) << c.pszName;
+        if (end == ProcessEnd::Exited) {
+            EXPECT_EQ(c.dwExitCode, dwExitCode) << c.pszName;
+        } else if (end == ProcessEnd::NotStarted) {
+            EXPECT_EQ(c.dwExitCode, dwLastError) << c.pszName;
+        }
     }
 }
 
