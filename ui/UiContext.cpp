@@ -7,3 +7,7 @@ CUiContext::~CUiContext() = default;
 CUiContext& UiContext() {
     return CCurrentInstance<CUiContext>::Get();
 }
+
+BOOL HasUiContext() {
+    return CCurrentInstance<CUiContext>::Exists();
+}

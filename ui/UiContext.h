@@ -23,3 +23,6 @@ private:
 
 // The run's dialog context (the application object, or the last context a test built).
 CUiContext& UiContext();
+// FALSE while no context exists (a dialog a test shows on its own): such a dialog keeps the
+// template's font and defaults.
+BOOL HasUiContext();
