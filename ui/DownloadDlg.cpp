@@ -107,7 +107,8 @@ BOOL CDownloadDlg::OnInitDialog() {
 
 void CDownloadDlg::StartDownloadThread() {
     // The application owns the worker: the end of the run stops it and waits for it.
-    if (!UiContext().m_downloadWorker.Start(CHttpDownLoad::DownloadThread, this)) {
+    IDownloadWindow* pWindow = this;  // what the worker reads of the dialog
+    if (!UiContext().m_downloadWorker.Start(CHttpDownLoad::DownloadThread, pWindow)) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::StartDownloadThread: the download worker did not start.");
     }
 }

@@ -13,6 +13,11 @@ public:
     CUiContext();
     ~CUiContext() override;
 
+    // The transfer workers' view of the dialogs below, and the proxy prompt's notice.
+    IDownloadWindow* DownloadWindow() const override;
+    CWnd* InstallWindow() const override;
+    std::unique_ptr<CDialog> OpenProxyNotice() override;
+
     std::unique_ptr<CDialog> m_pInstallDlg;
     std::unique_ptr<CDialog> m_pDownloadDlg;
     int m_bRestartPending = 0;
