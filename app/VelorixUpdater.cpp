@@ -69,7 +69,9 @@ CVelorixUpdaterApp::CVelorixUpdaterApp() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CVelorixUpdaterApp");
 }
 
-CVelorixUpdaterApp::~CVelorixUpdaterApp() = default;
+CVelorixUpdaterApp::~CVelorixUpdaterApp() {
+    m_pBridge.Release();  // before COM goes (when ExitInstance did not run)
+}
 
 BOOL CVelorixUpdaterApp::InitInstance() {
     // Before anything else is loaded: the program runs elevated, so no library may come from
@@ -158,10 +160,9 @@ BOOL CVelorixUpdaterApp::Initialize() {
     m_strIniPath = strBaseFolder + L"\\Dralvex.ini";
     if (FileExists(m_strIniPath)) ReadSettings();
 
-    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+    m_comInit.emplace(COINIT_MULTITHREADED);
+    if (FAILED(m_comInit->Result())) {
         DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::InitInstance: UAC is initialize failed.");
-    } else {
-        m_bComInitialized = TRUE;
     }
 
     ReadIniString(L"WebServer", L"URL_INST", m_strIniPath, m_strUrlInst);
@@ -351,10 +352,7 @@ int CVelorixUpdaterApp::ExitInstance() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::ExitInstance");
     if (StopWorkers()) {
         m_pBridge.Release();  // before COM goes
-        if (m_bComInitialized) {
-            CoUninitialize();
-            m_bComInitialized = FALSE;
-        }
+        m_comInit.reset();
         m_pDownloadDlg.reset();
         m_pInstallDlg.reset();
         m_pWndFunc.reset();
@@ -364,6 +362,7 @@ int CVelorixUpdaterApp::ExitInstance() {
         m_downloadWorker.Abandon();
         m_installWorker.Abandon();
         m_pBridge.Detach();
+        if (m_comInit) m_comInit->Abandon();
         m_pDownloadDlg.release();
         m_pInstallDlg.release();
         m_pWndFunc.release();

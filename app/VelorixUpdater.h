@@ -6,9 +6,12 @@
 #pragma once
 
 #include "app/support/VrxCommon.h"
+#include "fw/ComInit.h"
 #include "fw/String.h"
 #include "fw/WinApp.h"
 #include "ui/UiContext.h"
+
+#include <optional>
 
 class CGetFileListDlg;
 class CGetSerialNoDlg;
@@ -49,10 +52,6 @@ public:
     int ShowUpdateDialog();
     void GetOSDetail();
 
-    CString GetSavePath() const { return m_strSavePath; }
-    CString GetWorkPath() const { return m_strWorkPath; }
-    CString GetUrlInst() const { return m_strUrlInst; }
-    void SetUrlInst(const CString& strUrl) { m_strUrlInst = strUrl; }
     void SetUrlStartup(const CString& strUrl) { m_strUrlStartup = strUrl; }
 
     // Asks both workers to stop and waits for them, each within its bound (a worker that does
@@ -67,7 +66,8 @@ private:
     // The update check with its progress dialog; the result of NewSoftCheck.
     int RunUpdateCheck();
     BOOL CheckRestartPending();
-    BOOL m_bComInitialized = FALSE;
+    // COM of the main thread, from Initialize to ExitInstance.
+    std::optional<CComInit> m_comInit;
 };
 
 CVelorixUpdaterApp* GetUpdaterApp();

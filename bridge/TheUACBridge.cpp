@@ -2,11 +2,11 @@
 
 #include "bridge/VrxUACBridgeModule.h"
 #include "fw/Handle.h"
+#include "fw/Process.h"
 
 #include <shellapi.h>
 
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -102,27 +102,19 @@ STDMETHODIMP CTheUACBridge::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD 
 }
 
 STDMETHODIMP CTheUACBridge::InstallApp(BSTR sInstallPath, BSTR sIssPath, VARIANT_BOOL bWait) {
-    // The command line is the new process's whole command line; the call may change the buffer.
-    const wchar_t* pszCmdLine = TextOrEmpty(sIssPath);
-    std::vector<wchar_t> cmdLine(pszCmdLine, pszCmdLine + wcslen(pszCmdLine) + 1);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(TextOrEmpty(sInstallPath), cmdLine.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &si, &pi)) {
-        return BRIDGE_FAILED;
-    }
-    CloseHandle(pi.hThread);
-    const CHandle hProcess(pi.hProcess);
+    // The command line is the new process's whole command line.
+    ProcessStart start;
+    start.pszApplication = TextOrEmpty(sInstallPath);
+    start.pszCommandLine = TextOrEmpty(sIssPath);
+    start.wShowWindow = SW_SHOW;
+    start.bInheritHandles = TRUE;
+    start.dwCreationFlags = NORMAL_PRIORITY_CLASS;
+    CProcess process;
+    if (!process.Start(start)) return BRIDGE_FAILED;
     if (bWait == VARIANT_FALSE) return S_OK;
 
     DWORD dwExitCode = 0;
-    if (WaitForSingleObject(hProcess.Get(), INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(hProcess.Get(), &dwExitCode)) {
-        return BRIDGE_FAILED;
-    }
+    if (process.Wait(INFINITE, dwExitCode) != ProcessEnd::Exited) return BRIDGE_FAILED;
     if (dwExitCode == 0) return S_OK;
     if (dwExitCode == ERROR_SUCCESS_REBOOT_REQUIRED) return BRIDGE_REBOOT_REQUIRED;
     return BRIDGE_FAILED;

@@ -3,6 +3,7 @@
 #include "bridge/DlvUACBridge_h.h"
 #include "bridge/RegistryScript.h"
 #include "bridge/resource.h"
+#include "fw/Handle.h"
 
 #include <vector>
 
@@ -12,6 +13,14 @@ namespace {
 
 const wchar_t kAppId[] = L"{CC03F7E7-69FE-4AC9-AF14-3FBAD5904289}";
 const wchar_t kTypeLibKey[] = L"TypeLib\\{E209E33F-776A-4872-ACCF-29120C1177E9}\\1.0";
+
+// Whether the key can be opened for reading; it is closed again before the answer is used.
+bool KeyExists(HKEY hRoot, const wchar_t* pszKey) {
+    HKEY hKeyRaw = nullptr;
+    if (RegOpenKeyExW(hRoot, pszKey, 0, KEY_READ, &hKeyRaw) != ERROR_SUCCESS) return false;
+    const CRegKey hKey(hKeyRaw);
+    return true;
+}
 
 #ifdef _WIN64
 const SYSKIND kSysKind = SYS_WIN64;
@@ -60,9 +69,7 @@ HRESULT CVrxUACBridgeModule::UnregisterServer() const {
         if (FAILED(hr) && SUCCEEDED(hrResult)) hrResult = hr;
     }
     // A type library that is not registered (any more) is nothing to remove.
-    HKEY hKeyRaw = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kTypeLibKey, 0, KEY_READ, &hKeyRaw) != ERROR_SUCCESS) return hrResult;
-    RegCloseKey(hKeyRaw);
+    if (!KeyExists(HKEY_CLASSES_ROOT, kTypeLibKey)) return hrResult;
     const HRESULT hr = UnRegisterTypeLib(LIBID_VrxUACBridgeLib, 1, 0, LOCALE_NEUTRAL, kSysKind);
     return FAILED(hr) && SUCCEEDED(hrResult) ? hr : hrResult;
 }

@@ -40,51 +40,10 @@ public:
     // The same reset, for items of a list that is discarded.
     void Clear() { Init(); }
 
-    CString GetID() const { return m_strID; }
     void SetID(const CString& str) { m_strID = str; }
     CString GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& str) { m_strTitle = str; }
-    CString GetVersion() const { return m_strVersion; }
-    void SetVersion(const CString& str) { m_strVersion = str; }
-    CString GetLink() const { return m_strLink; }
-    void SetLink(const CString& str) { m_strLink = str; }
-    CString GetDescription() const { return m_strDescription; }
-    void SetDescription(const CString& str) { m_strDescription = str; }
-    CString GetLicenseURL() const { return m_strLicenseURL; }
-    void SetLicenseURL(const CString& str) { m_strLicenseURL = str; }
-    CString GetIss() const { return m_strIss; }
-    void SetIss(const CString& str) { m_strIss = str; }
-    CString GetModule() const { return m_strModule; }
-    void SetModule(const CString& str) { m_strModule = str; }
-    CString GetExclude() const { return m_strExclude; }
-    void SetExclude(const CString& str) { m_strExclude = str; }
-    CString GetLocalFile() const { return m_strLocalFile; }
-    void SetLocalFile(const CString& str) { m_strLocalFile = str; }
-    CString GetInstallLog() const { return m_strInstallLog; }
-    void SetInstallLog(const CString& str) { m_strInstallLog = str; }
-    CString GetInstChkKey() const { return m_strInstChkKey; }
-    void SetInstChkKey(const CString& str) { m_strInstChkKey = str; }
-    CString GetInstChkPath() const { return m_strInstChkPath; }
-    void SetInstChkPath(const CString& str) { m_strInstChkPath = str; }
-    CString GetLicenseFile() const { return m_strLicenseFile; }
-    void SetLicenseFile(const CString& str) { m_strLicenseFile = str; }
-    CString GetTargetMinVersion() const { return m_strTargetMinVersion; }
     void SetTargetMinVersion(const CString& str) { m_strTargetMinVersion = str; }
-    CString GetCustomIniFile() const { return m_strCustomIniFile; }
-    void SetCustomIniFile(const CString& str) { m_strCustomIniFile = str; }
-    CString GetCheckDll() const { return m_strCheckDll; }
-    void SetCheckDll(const CString& str) { m_strCheckDll = str; }
-    CString GetShortName() const { return m_strShortName; }
-    void SetShortName(const CString& str) { m_strShortName = str; }
-    CString GetInstalledName() const { return m_strInstalledName; }
-    void SetInstalledName(const CString& str) { m_strInstalledName = str; }
-    CString GetDspInf() const { return m_strDspInf; }
-    void SetDspInf(const CString& str) { m_strDspInf = str; }
-    CString GetParent() const { return m_strParent; }
-    void SetParent(const CString& str) { m_strParent = str; }
-    CString GetInstalledVersion() const { return m_strInstalledVersion; }
-    void SetInstalledVersion(const CString& str) { m_strInstalledVersion = str; }
-    CString GetWebPage() const { return m_strWebPage; }
     void SetWebPage(const CString& str) { m_strWebPage = str; }
 
     CString m_strID;

@@ -2,6 +2,8 @@
 // (serial numbers, update items, names). Elements are held by value.
 #pragma once
 
+#include "fw/Assert.h"
+
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -10,7 +12,6 @@ template <typename T>
 class CArray {
 public:
     int GetSize() const { return static_cast<int>(m_items.size()); }
-    int GetCount() const { return GetSize(); }
     bool IsEmpty() const { return m_items.empty(); }
 
     int Add(const T& item) {
@@ -21,9 +22,17 @@ public:
         m_items.push_back(std::move(item));
         return GetSize() - 1;
     }
-    const T& GetAt(int i) const { return m_items.at(static_cast<std::size_t>(i)); }
-    T& ElementAt(int i) { return m_items.at(static_cast<std::size_t>(i)); }
-    void SetAt(int i, const T& item) { m_items.at(static_cast<std::size_t>(i)) = item; }
+    // An index outside [0, GetSize()) is a mistake of the caller: DLV_ASSERT ends the process
+    // (in every build) rather than throwing an exception no caller expects.
+    const T& GetAt(int i) const {
+        DLV_ASSERT(IsIndex(i));
+        return m_items[static_cast<std::size_t>(i)];
+    }
+    T& ElementAt(int i) {
+        DLV_ASSERT(IsIndex(i));
+        return m_items[static_cast<std::size_t>(i)];
+    }
+    void SetAt(int i, const T& item) { ElementAt(i) = item; }
     const T& operator[](int i) const { return GetAt(i); }
     T& operator[](int i) { return ElementAt(i); }
 
@@ -32,8 +41,6 @@ public:
         m_items.erase(m_items.begin() + i, m_items.begin() + i + nCount);
     }
     void RemoveAll() { m_items.clear(); }
-    void SetSize(int nNewSize) { m_items.resize(static_cast<std::size_t>(nNewSize < 0 ? 0 : nNewSize)); }
-    void Copy(const CArray& other) { m_items = other.m_items; }
     int Append(const CArray& other) {
         const int iFirst = GetSize();
         m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
@@ -46,5 +53,7 @@ public:
     auto end() const { return m_items.end(); }
 
 private:
+    bool IsIndex(int i) const { return i >= 0 && i < GetSize(); }
+
     std::vector<T> m_items;
 };

@@ -16,7 +16,6 @@ public:
 
 class CProgressCtrl : public CWnd {
 public:
-    void SetRange32(int nLower, int nUpper) const { SendMessage(PBM_SETRANGE32, nLower, nUpper); }
     int SetPos(int nPos) const { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos))); }
     int GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
     // Marquee mode needs the PBS_MARQUEE style; both are switched together.
@@ -39,12 +38,6 @@ public:
     }
     BOOL SetCheck(int nItem, BOOL bCheck = TRUE) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask) const;
-    UINT GetItemState(int nItem, UINT nMask) const {
-        return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), nMask));
-    }
-    int GetNextItem(int nItem, int nFlags) const {
-        return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0)));
-    }
 };
 
 class CRichEditCtrl : public CWnd {
@@ -53,7 +46,6 @@ public:
     long StreamIn(int nFormat, EDITSTREAM& es) const {
         return static_cast<long>(SendMessage(EM_STREAMIN, static_cast<WPARAM>(nFormat), reinterpret_cast<LPARAM>(&es)));
     }
-    void SetBackgroundColor(BOOL bSysColor, COLORREF cr) const { SendMessage(EM_SETBKGNDCOLOR, bSysColor, cr); }
     long GetTextLength() const { return static_cast<long>(SendMessage(WM_GETTEXTLENGTH)); }
     void SetSel(long nStart, long nEnd) const { SendMessage(EM_SETSEL, static_cast<WPARAM>(nStart), nEnd); }
 };

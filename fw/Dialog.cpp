@@ -35,7 +35,9 @@ LRESULT CALLBACK ModelessKeyFilter(int nCode, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 CDialog::~CDialog() {
-    if (m_hWnd && !m_bModal) DestroyWindow();
+    // The derived parts are gone by now, so an override could not run anyway: the window itself
+    // is destroyed, as the base does it.
+    if (m_hWnd && !m_bModal) DestroyOwnWindow();
 }
 
 INT_PTR CDialog::DoModal() {
@@ -68,6 +70,10 @@ void CDialog::EndDialog(int nResult) {
 }
 
 BOOL CDialog::DestroyWindow() {
+    return DestroyOwnWindow();
+}
+
+BOOL CDialog::DestroyOwnWindow() {
     if (!m_hWnd) return FALSE;
     return ::DestroyWindow(m_hWnd);
 }
@@ -120,9 +126,6 @@ INT_PTR CDialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return TRUE;
-    case WM_DESTROY:
-        OnDestroy();
-        return FALSE;
     default:
         return FALSE;
     }

@@ -25,7 +25,6 @@ protected:
     // A WM_COMMAND; TRUE when handled. The default sends IDOK and IDCANCEL to OnOK and OnCancel.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(UINT_PTR nIDEvent) {}
-    virtual void OnDestroy() {}
     // Every message, before the handlers above; TRUE when handled, with its result in lResult.
     virtual BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) { return FALSE; }
 
@@ -35,6 +34,8 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    // DestroyWindow of this class, never an override (the destructor's).
+    BOOL DestroyOwnWindow();
 
     bool m_bModal = false;
 };

@@ -11,7 +11,6 @@ public:
     }
     HFONT GetSafeHandle() const { return static_cast<HFONT>(m_hFont.Get()); }
     operator HFONT() const { return GetSafeHandle(); }
-    void DeleteObject() { m_hFont.Reset(); }
 
 private:
     CGdiObject m_hFont;

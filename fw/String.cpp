@@ -138,25 +138,6 @@ int CString::Replace(wchar_t chOld, wchar_t chNew) {
     return nCount;
 }
 
-int CString::Remove(wchar_t ch) {
-    const size_t nBefore = m_str.size();
-    m_str.erase(std::remove(m_str.begin(), m_str.end(), ch), m_str.end());
-    return static_cast<int>(nBefore - m_str.size());
-}
-
-int CString::Insert(int iIndex, const wchar_t* psz) {
-    m_str.insert(static_cast<size_t>(ClampIndex(iIndex, GetLength())), psz ? psz : L"");
-    return GetLength();
-}
-
-int CString::Delete(int iIndex, int nCount) {
-    const int n = GetLength();
-    if (iIndex >= 0 && iIndex < n && nCount > 0) {
-        m_str.erase(static_cast<size_t>(iIndex), static_cast<size_t>(std::min(nCount, n - iIndex)));
-    }
-    return GetLength();
-}
-
 CString CString::Tokenize(const wchar_t* pszTokens, int& iStart) const {
     if (iStart < 0 || iStart >= GetLength()) {
         iStart = -1;

@@ -69,9 +69,6 @@ public:
 
     int Replace(const wchar_t* pszOld, const wchar_t* pszNew);
     int Replace(wchar_t chOld, wchar_t chNew);
-    int Remove(wchar_t ch);
-    int Insert(int iIndex, const wchar_t* psz);
-    int Delete(int iIndex, int nCount = 1);
 
     // Next token delimited by any of pszTokens, starting at iStart; iStart becomes -1 at the end.
     CString Tokenize(const wchar_t* pszTokens, int& iStart) const;

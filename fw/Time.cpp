@@ -18,13 +18,3 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
     tmLocal.tm_isdst = -1;
     m_time = _mktime64(&tmLocal);
 }
-
-CTime CTime::GetCurrentTime() {
-    return CTime(_time64(nullptr));
-}
-
-struct tm CTime::Local() const {
-    struct tm tmLocal = {};
-    if (m_time == -1 || _localtime64_s(&tmLocal, &m_time) != 0) return {};
-    return tmLocal;
-}

@@ -23,7 +23,6 @@ public:
         return ::PostThreadMessageW(m_nThreadID, msg, wParam, lParam);
     }
     HANDLE GetThreadHandle() const { return m_hThread.Get(); }
-    DWORD GetThreadId() const { return m_nThreadID; }
 
     virtual BOOL InitInstance() { return FALSE; }
     // Called while the queue is empty; return TRUE for more idle calls before waiting.

@@ -36,11 +36,7 @@ public:
     BOOL SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) const {
         return ::SetWindowPos(m_hWnd, hWndInsertAfter, x, y, cx, cy, nFlags);
     }
-    BOOL MoveWindow(const RECT& rc, BOOL bRepaint = TRUE) const {
-        return ::MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, bRepaint);
-    }
     void GetWindowRect(RECT* pRect) const { ::GetWindowRect(m_hWnd, pRect); }
-    void GetClientRect(RECT* pRect) const { ::GetClientRect(m_hWnd, pRect); }
     // The window's rectangle in the client coordinates of its parent.
     RECT GetRectInParent() const;
     // Centres the window on its owner (on the work area when it has none), kept on the work area.
@@ -48,8 +44,6 @@ public:
     void SetFont(HFONT hFont, BOOL bRedraw = TRUE) const {
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), bRedraw);
     }
-    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse) const { return ::SetTimer(m_hWnd, nIDEvent, nElapse, nullptr); }
-    BOOL KillTimer(UINT_PTR nIDEvent) const { return ::KillTimer(m_hWnd, nIDEvent); }
     void Invalidate(BOOL bErase = TRUE) const { ::InvalidateRect(m_hWnd, nullptr, bErase); }
     HWND SetFocus() const { return ::SetFocus(m_hWnd); }
 

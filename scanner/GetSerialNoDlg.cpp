@@ -1,10 +1,11 @@
 #include "scanner/GetSerialNoDlg.h"
 
 #include "app/support/MessageBox.h"
-#include "fw/WinApp.h"
-#include "scanner/ScannerContext.h"
 #include "app/support/VrxCommon.h"
+#include "fw/DeviceContext.h"
+#include "fw/WinApp.h"
 #include "resources/resource.h"
+#include "scanner/ScannerContext.h"
 
 #include <tuple>
 
@@ -62,9 +63,7 @@ protected:
 private:
     // The Japanese text of Windows XP at 120 dpi needs a little more room.
     void AdjustForJapaneseXp() const {
-        const HDC hdc = ::GetDC(m_hWnd);
-        const int nDpi = ::GetDeviceCaps(hdc, LOGPIXELSX);
-        ::ReleaseDC(m_hWnd, hdc);
+        const int nDpi = ::GetDeviceCaps(CClientDC(m_hWnd).Get(), LOGPIXELSX);
         if (nDpi <= 96 || nDpi > 120 || ScannerContext().m_strOSVersion != L"5.1" || GetUILanguageId() != 1041) return;
         RECT rcDlg = {};
         ::GetWindowRect(m_hWnd, &rcDlg);

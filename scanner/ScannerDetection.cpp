@@ -4,6 +4,7 @@
 #include "app/support/Log.h"
 #include "scanner/ScannerContext.h"
 #include "fw/Controls.h"
+#include "fw/Process.h"
 #include "fw/ResourceHandle.h"
 #include "scanner/GetSerialNoDlg.h"
 
@@ -23,22 +24,14 @@ CString ScanInfoToolPath() {
 
 // Runs the command line hidden in strFolder and waits for it; TRUE when it ended with exit code 0.
 BOOL RunHidden(const CString& strCmdLine, const CString& strFolder) {
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION pi = {};
-    std::wstring strMutable = strCmdLine.str();
-    if (!CreateProcessW(nullptr, strMutable.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, strFolder,
-                        &si, &pi)) {
-        return FALSE;
-    }
-    CloseHandle(pi.hThread);
-    const CHandle hProcess(pi.hProcess);
+    ProcessStart start;
+    start.pszCommandLine = strCmdLine.GetString();
+    start.pszFolder = strFolder.GetString();
+    start.wShowWindow = SW_HIDE;
+    start.bInheritHandles = TRUE;
+    start.dwCreationFlags = NORMAL_PRIORITY_CLASS;
     DWORD dwExitCode = 1;
-    if (WaitForSingleObject(hProcess.Get(), INFINITE) != WAIT_OBJECT_0) return FALSE;
-    if (!GetExitCodeProcess(hProcess.Get(), &dwExitCode)) return FALSE;
-    return dwExitCode == 0;
+    return RunAndWait(start, INFINITE, dwExitCode) == ProcessEnd::Exited && dwExitCode == 0;
 }
 
 bool SkippedOrCancelled(const CGetSerialNoDlg* pThread) {

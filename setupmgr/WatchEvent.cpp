@@ -1,6 +1,7 @@
 #include "setupmgr/WatchEvent.h"
 
 #include "fw/String.h"
+#include "fw/Token.h"
 
 #include <sddl.h>
 
@@ -11,16 +12,13 @@ namespace {
 
 // The string form of the user this process runs as; empty when it cannot be read.
 CString CurrentUserSid() {
-    HANDLE hRawToken = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hRawToken)) return CString();
-    const CHandle hToken(hRawToken);
-    DWORD cbNeeded = 0;
-    GetTokenInformation(hToken.Get(), TokenUser, nullptr, 0, &cbNeeded);
-    if (cbNeeded == 0) return CString();
-    std::vector<BYTE> buffer(cbNeeded);
-    if (!GetTokenInformation(hToken.Get(), TokenUser, buffer.data(), cbNeeded, &cbNeeded)) return CString();
+    const CHandle hToken = OpenCurrentProcessToken(TOKEN_QUERY);
+    if (!hToken) return CString();
+    const std::vector<ULONG_PTR> buffer = ReadTokenInformation(hToken.Get(), TokenUser);
+    if (buffer.empty()) return CString();
+    const TOKEN_USER* pUser = reinterpret_cast<const TOKEN_USER*>(buffer.data());
     wchar_t* pszSid = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &pszSid)) return CString();
+    if (!ConvertSidToStringSidW(pUser->User.Sid, &pszSid)) return CString();
     const CString strSid(pszSid);
     LocalFree(pszSid);
     return strSid;

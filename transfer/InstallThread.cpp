@@ -3,6 +3,7 @@
 #include "app/support/Log.h"
 #include "app/support/WindowMessages.h"
 #include "catalogue/SignaturePolicy.h"
+#include "fw/Process.h"
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/DownloadWindow.h"
@@ -35,19 +36,14 @@ void ReportToSetupManager(const CUpdateInfo& item, int nStatus) {
 // Runs a downloaded self-extracting package by itself, hidden, in the download folder, and
 // waits for it: TRUE when it ended with exit code 0.
 BOOL RunPackage(const CString& strPackage, const CString& strWorkDir) {
-    STARTUPINFOW si = {sizeof(si)};
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(strPackage, nullptr, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                        strWorkDir.IsEmpty() ? nullptr : strWorkDir.GetString(), &si, &pi)) {
-        return FALSE;
-    }
-    const CHandle hProcess(pi.hProcess);
-    const CHandle hThread(pi.hThread);
+    ProcessStart start;
+    start.pszApplication = strPackage.GetString();
+    start.pszFolder = strWorkDir.IsEmpty() ? nullptr : strWorkDir.GetString();
+    start.wShowWindow = SW_HIDE;
+    start.bInheritHandles = TRUE;
+    start.dwCreationFlags = NORMAL_PRIORITY_CLASS;
     DWORD dwExitCode = 1;
-    return WaitForSingleObject(hProcess.Get(), INFINITE) == WAIT_OBJECT_0 &&
-           GetExitCodeProcess(hProcess.Get(), &dwExitCode) && dwExitCode == 0;
+    return RunAndWait(start, INFINITE, dwExitCode) == ProcessEnd::Exited && dwExitCode == 0;
 }
 
 class CInstaller {

@@ -2,7 +2,7 @@
 
 #include "app/support/Log.h"
 #include "app/support/VrxCommon.h"
-#include "fw/Handle.h"
+#include "fw/Token.h"
 
 #include <objbase.h>
 
@@ -11,9 +11,8 @@ namespace {
 const wchar_t kSource[] = L"HttpDownload";
 
 bool IsProcessElevated() {
-    HANDLE hTokenRaw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hTokenRaw)) return false;
-    const CHandle hToken(hTokenRaw);
+    const CHandle hToken = OpenCurrentProcessToken(TOKEN_QUERY);
+    if (!hToken) return false;
     TOKEN_ELEVATION elevation = {};
     DWORD dwSize = 0;
     return GetTokenInformation(hToken.Get(), TokenElevation, &elevation, sizeof(elevation), &dwSize) &&

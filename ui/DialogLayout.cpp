@@ -1,10 +1,10 @@
 #include "ui/DialogLayout.h"
 
+#include "fw/DeviceContext.h"
+
 int GetScreenDpiX() {
-    const HDC hdc = GetDC(nullptr);
-    const int nDpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSX) : 96;
-    if (hdc) ReleaseDC(nullptr, hdc);
-    return nDpi;
+    const CClientDC screen(nullptr);
+    return screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
 }
 
 void NudgeControl(HWND hDlg, int nId, int dx, int dy, int dw, int dh) {

@@ -6,6 +6,8 @@
 #include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
+#include "fw/Sid.h"
+#include "fw/Token.h"
 #include "fw/WinApp.h"
 #include "resources/resource.h"
 #include "transfer/UACBridgeClient.h"
@@ -478,35 +480,28 @@ void CVelorixUpdaterDlg::OpenLicenseDialog() {
 HRESULT CVelorixUpdaterDlg::CreateBridge() { return CreateUACBridge(m_hWnd, UiContext().m_pBridge); }
 
 BOOL CVelorixUpdaterDlg::HasAdministratorsGroup(const TOKEN_GROUPS& groups) {
-    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-    PSID pAdministrators = nullptr;
-    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
-                                  0, &pAdministrators)) {
+    const CSid administrators = AdministratorsGroupSid();
+    if (!administrators) {
         DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: AllocateAndInitializeSid failed!");
         return FALSE;
     }
     BOOL bFound = FALSE;
-    for (DWORD i = 0; i < groups.GroupCount && !bFound; ++i) bFound = EqualSid(groups.Groups[i].Sid, pAdministrators);
-    FreeSid(pAdministrators);
+    for (DWORD i = 0; i < groups.GroupCount && !bFound; ++i) bFound = EqualSid(groups.Groups[i].Sid, administrators.Get());
     if (!bFound) DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: user is not admin.");
     return bFound;
 }
 
 BOOL CVelorixUpdaterDlg::IsCurUserAdmin() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterDlg::IsCurUserAdmin");
-    HANDLE hTokenRaw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hTokenRaw)) {
+    const CHandle hToken = OpenCurrentProcessToken(TOKEN_QUERY);
+    if (!hToken) {
         DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: OpenProcessToken failed!");
         return FALSE;
     }
     // The group list as large as the token says it is (a token of a user in many groups does
-    // not fit a fixed buffer), in pointer-aligned storage.
-    const CHandle hToken(hTokenRaw);
-    DWORD dwSize = 0;
-    GetTokenInformation(hToken.Get(), TokenGroups, nullptr, 0, &dwSize);
-    std::vector<ULONG_PTR> arrBuffer(dwSize / sizeof(ULONG_PTR) + 1);
-    if (dwSize == 0 || !GetTokenInformation(hToken.Get(), TokenGroups, arrBuffer.data(),
-                                            static_cast<DWORD>(arrBuffer.size() * sizeof(ULONG_PTR)), &dwSize)) {
+    // not fit a fixed buffer).
+    const std::vector<ULONG_PTR> arrBuffer = ReadTokenInformation(hToken.Get(), TokenGroups);
+    if (arrBuffer.empty()) {
         DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: GetTokenInformation failed!");
         return FALSE;
     }

@@ -1,5 +1,6 @@
 // The dialog fonts: one face at 8 points for the dialogs and a bold, larger one for headings.
 #include "app/support/VrxCommon.h"
+#include "fw/DeviceContext.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ LOGFONTW MakeLogFont(const wchar_t* pszFaceName, int nPoints, LONG lWeight, int 
 }
 
 int ScreenDpi() {
-    const HDC hdc = GetDC(nullptr);
-    const int nDpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 96;
-    if (hdc) ReleaseDC(nullptr, hdc);
+    const CClientDC screen(nullptr);
+    const int nDpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     return nDpi > 0 ? nDpi : 96;
 }
 
