@@ -28,7 +28,7 @@ TEST_F(GetFileListDlgTest, ShowsAtOnceAndCancelOnlyRaisesTheFlag) {
     EXPECT_TRUE(texts.Contains(L"Referring to the server for the software information..."));
 
     PressButton(thread.m_hDlg, IDCANCEL);
-    for (int i = 0; i < 100 && !thread.m_bCancel; ++i) Sleep(20);
+    EXPECT_TRUE(WaitUntil([&thread] { return thread.m_bCancel != 0; }));
     EXPECT_EQ(1, thread.m_bCancel);
     EXPECT_TRUE(IsWindow(thread.m_hDlg));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(thread.m_hDlg, IDCANCEL)));
