@@ -208,9 +208,7 @@ protected:
         return nullptr;
     }
     // The next message box of the run: its texts, answered with nButton.
-    DialogTexts AnswerBox(int nButton, DWORD dwTimeoutMs = kStepMs) {
-        return AnswerDialog(WaitForDialog(m_run.ProcessId(), L"#32770", dwTimeoutMs), nButton);
-    }
+    DialogTexts AnswerBox(int nButton) { return AnswerNextDialog(m_run.ProcessId(), nButton, L"#32770", kStepMs); }
 
     ProgramRun m_run{L"endtoend"};
     CHttpFixtureServer m_server;
@@ -574,8 +572,12 @@ TEST_F(EndToEndTest, ASetupManagerThatStopsAnsweringFreezesNoWindowOfTheProgram)
     freeze.join();
     EXPECT_GT(nProbes, 1);
     EXPECT_EQ(nProbes, nAnswered) << "probes that got no answer within 2 s";
-    EXPECT_TRUE(WaitUntil([&] { return setupManager.ItemImage(0) == 2; }, kStepMs) ||
-                ReadFileText(FuncLogPath()).Find(L"the item state is not written") >= 0)
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return setupManager.ItemImage(0) == 2 ||
+                   ReadFileText(FuncLogPath()).Find(L"the item state is not written") >= 0;
+        },
+        kStepMs))
         << "image " << setupManager.ItemImage(0);
     ASSERT_TRUE(m_run.Wait(2 * kStepMs));
 }

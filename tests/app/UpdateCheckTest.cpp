@@ -116,7 +116,7 @@ TEST_F(UpdateCheckTest, CancelBeforeTheRequestAsksFirst) {
         const size_t nRequestsBefore = m_server.GetRequests().size();
         CGetFileListDlg progress;
         ASSERT_TRUE(progress.CreateThread());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), kWaitBoundMs));
         progress.m_bCancel = 1;
         const CLogTail log;
         CBoxAnswerer answerer({nAnswer});
@@ -137,7 +137,7 @@ TEST_F(UpdateCheckTest, CancelBeforeTheRequestAsksFirst) {
 TEST_F(UpdateCheckTest, CancelDuringTheRequestAsksAfterTheDownloadBeforeParsing) {
     CGetFileListDlg progress;
     ASSERT_TRUE(progress.CreateThread());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), kWaitBoundMs));
     // The user presses Cancel while the answer is on its way.
     HttpRoute route;
     route.m_strBody = kCatalogue;
@@ -188,7 +188,7 @@ TEST_F(UpdateCheckTest, CancelDuringTheExtensionStepEndsWithoutASecondQuestion) 
         SCOPED_TRACE(c.pszCase);
         CGetFileListDlg progress;
         ASSERT_TRUE(progress.CreateThread());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), kWaitBoundMs));
         HttpRoute settings;
         settings.m_nStatus = c.nStatus;
         settings.m_strBody = "[Setup]\r\n";

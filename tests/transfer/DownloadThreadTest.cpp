@@ -432,8 +432,10 @@ TEST_F(DownloadThreadTest, ANewRunContinuesThePartAKilledRunLeft) {
     // for the rest of its block): wait until the file holds that much, then end the process.
     const size_t nReadBlock = kWorkerReadBlock;
     const auto savedSize = [&strSaved] { return FileSize(strSaved); };
-    for (int i = 0; i < 1200 && savedSize() + nReadBlock < nSent; ++i)
-        ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 50)) << "the worker ended by itself";
+    EXPECT_TRUE(WaitUntil([&] {
+        return savedSize() + nReadBlock >= nSent || WaitForSingleObject(hProcess.Get(), 0) != WAIT_TIMEOUT;
+    }));
+    ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 0)) << "the worker ended by itself";
     TerminateProcess(hProcess.Get(), 9);
     WaitForSingleObject(hProcess.Get(), INFINITE);
     const size_t nPart = ReadFileBytes(strSaved).size();

@@ -139,12 +139,9 @@ bool ClickRowText(HWND hDlg, int nRow) {
 }
 
 CString AnswerMessageBox(int nButton, DWORD dwTimeoutMs) {
-    const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", dwTimeoutMs);
-    if (!hBox) return CString();
     CString strTexts;
-    for (const CString& strText : ReadDialog(hBox).arrTexts) strTexts += strText;
-    PressButton(hBox, nButton);
-    WaitUntil([hBox] { return !IsWindow(hBox); });
+    for (const CString& strText : AnswerNextDialog(GetCurrentProcessId(), nButton, L"#32770", dwTimeoutMs).arrTexts)
+        strTexts += strText;
     return strTexts;
 }
 
