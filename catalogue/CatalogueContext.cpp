@@ -2,21 +2,10 @@
 
 #include "setupmgr/WndFunc.h"
 
-namespace {
+CCatalogueContext::CCatalogueContext() : m_current(this) {}
 
-// The context the layer's code uses: the last one constructed, until it is destroyed.
-CCatalogueContext* g_pContext = nullptr;
-
-}  // namespace
-
-CCatalogueContext::CCatalogueContext() {
-    g_pContext = this;
-}
-
-CCatalogueContext::~CCatalogueContext() {
-    if (g_pContext == this) g_pContext = nullptr;
-}
+CCatalogueContext::~CCatalogueContext() = default;
 
 CCatalogueContext& CatalogueContext() {
-    return *g_pContext;
+    return CCurrentInstance<CCatalogueContext>::Get();
 }

@@ -6,6 +6,7 @@
 #include "catalogue/UpdateInfo.h"
 #include "scanner/ScannerContext.h"
 #include "fw/Array.h"
+#include "fw/CurrentInstance.h"
 #include "fw/String.h"
 
 #include <memory>
@@ -69,6 +70,9 @@ public:
     int m_nNeedInstallCount = 0;
     int m_bCatalogueRoot = 0;
     int m_bItemError = 0;
+
+private:
+    CCurrentInstance<CCatalogueContext> m_current;
 };
 
 // The run's catalogue context (the application object, or the last context a test built).

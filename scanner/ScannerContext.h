@@ -7,6 +7,7 @@
 #include "scanner/ScannerInfo.h"
 #include "fw/Array.h"
 #include "fw/Font.h"
+#include "fw/CurrentInstance.h"
 #include "fw/String.h"
 
 #include <windows.h>
@@ -53,6 +54,9 @@ protected:
     BOOL RunDetection();
     // The serial-number dialog; a typed serial number is added to its list.
     ManualEntry AskSerialNumber();
+
+private:
+    CCurrentInstance<CScannerContext> m_current;
 };
 
 // The run's scanner context (the application object, or the last context a test built).

@@ -8,6 +8,7 @@
 #include "fw/ComPtr.h"
 #include "fw/Handle.h"
 #include "fw/JoinableThread.h"
+#include "fw/CurrentInstance.h"
 #include "fw/String.h"
 
 #include <atomic>
@@ -48,6 +49,9 @@ public:
     std::atomic<int> m_bDownloadRetry{0};
     // Held by whichever of downloading and installing runs (auto-reset, created signalled).
     CHandle m_hDownloadInstallEvent;
+
+private:
+    CCurrentInstance<CTransferContext> m_current;
 };
 
 // The run's transfer context (the application object, or the last context a test built).

@@ -1,20 +1,9 @@
 #include "ui/UiContext.h"
 
-namespace {
+CUiContext::CUiContext() : m_current(this) {}
 
-// The context the layer's code uses: the last one constructed, until it is destroyed.
-CUiContext* g_pContext = nullptr;
-
-}  // namespace
-
-CUiContext::CUiContext() {
-    g_pContext = this;
-}
-
-CUiContext::~CUiContext() {
-    if (g_pContext == this) g_pContext = nullptr;
-}
+CUiContext::~CUiContext() = default;
 
 CUiContext& UiContext() {
-    return *g_pContext;
+    return CCurrentInstance<CUiContext>::Get();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "transfer/TransferContext.h"
+#include "fw/CurrentInstance.h"
 #include "fw/Dialog.h"
 
 #include <memory>
@@ -15,6 +16,9 @@ public:
     std::unique_ptr<CDialog> m_pInstallDlg;
     std::unique_ptr<CDialog> m_pDownloadDlg;
     int m_bRestartPending = 0;
+
+private:
+    CCurrentInstance<CUiContext> m_current;
 };
 
 // The run's dialog context (the application object, or the last context a test built).
