@@ -17,10 +17,6 @@ const wchar_t kStoppedText[] = L"Error:CVelorixUpdaterApp::NewSoftCheck: update 
 const wchar_t kNothingFoundText[] = L"Error:CVelorixUpdaterApp::NewSoftCheck: filelist not found.";
 const wchar_t kReturnCodeUnknownSerial[] = L"NG01-0011";
 
-void LogError(int nLine, const wchar_t* pszText) {
-    WriteLog(L"", kSource, nLine, pszText, LOG_LEVEL_ERROR, -1);
-}
-
 // The marquee of the progress window's bar, on or off.
 void SetMarquee(HWND hProgress, BOOL bOn) {
     if (!hProgress) return;
@@ -47,7 +43,7 @@ int CVelorixUpdaterApp::RunUpdateCheck() {
 int CVelorixUpdaterApp::NewSoftCheck(CGetFileListDlg* pProgressThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::NewSoftCheck");
     if (AskStopUpdateCheck(this, pProgressThread)) {
-        LogError(__LINE__, kStoppedText);
+        DLV_LOG_ERROR(kSource, kStoppedText);
         return NEWSOFT_STOPPED;
     }
 
@@ -58,17 +54,17 @@ int CVelorixUpdaterApp::NewSoftCheck(CGetFileListDlg* pProgressThread) {
                                                       hProgressWnd, &m_arrSerial10, CString());
     if (nDownload == DL_ERR_CONNECT) {
         ShowMessage(this, nullptr, IDS_CAPTION, IDS_MSG_CONNECT_FAILED, MB_ICONHAND, nullptr, 0, 0);
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::NewSoftCheck: server connect is failed.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::NewSoftCheck: server connect is failed.");
         return NEWSOFT_NO_CONNECTION;
     }
     if (nDownload == DL_ERR_FILE) {
         ShowMessage(this, nullptr, IDS_CAPTION, IDS_MSG_DOWNLOAD_FAILED, MB_ICONHAND, nullptr, 0, 0);
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::NewSoftCheck: file download is failed.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::NewSoftCheck: file download is failed.");
         return NEWSOFT_DOWNLOAD_FAILED;
     }
 
     if (AskStopUpdateCheck(this, pProgressThread)) {
-        LogError(__LINE__, kStoppedText);
+        DLV_LOG_ERROR(kSource, kStoppedText);
         return NEWSOFT_STOPPED;
     }
 
@@ -76,30 +72,30 @@ int CVelorixUpdaterApp::NewSoftCheck(CGetFileListDlg* pProgressThread) {
     // cut or broken file ends it promptly), before its result is shown.
     const BOOL bParsed = CreateNewSoftInfoList(strSavedPath);
     if (AskStopUpdateCheck(this, pProgressThread)) {
-        LogError(__LINE__, kStoppedText);
+        DLV_LOG_ERROR(kSource, kStoppedText);
         return NEWSOFT_STOPPED;
     }
     if (!bParsed) {
         if (m_strNGReturnCode == kReturnCodeUnknownSerial) {
-            LogError(__LINE__, L"Error:CVelorixUpdaterApp::NewSoftCheck: ReturnCode in Xml is NG01-0011");
+            DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::NewSoftCheck: ReturnCode in Xml is NG01-0011");
             m_strNGReturnCode.Empty();
             return NEWSOFT_UNKNOWN_SERIAL;
         }
         // An answer that is no catalogue at all (an error page, say) counts as no connection.
         if (m_bCatalogueRoot == 0) return NEWSOFT_NO_CONNECTION;
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::NewSoftCheck: Xml file prase is failed.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::NewSoftCheck: Xml file prase is failed.");
         return NEWSOFT_PARSE_FAILED;
     }
 
     if (m_arrNewSoftInfo.IsEmpty() || (m_bSetupManagerList == 1 && CompareDownloadSoftList() == 0)) {
-        LogError(__LINE__, kNothingFoundText);
+        DLV_LOG_ERROR(kSource, kNothingFoundText);
         return NEWSOFT_NOTHING_FOUND;
     }
 
     SetExtensionData(pProgressThread);
     // The extension step asks its own question; a Yes there ends the check here unasked.
     if (pProgressThread && pProgressThread->m_bCancel) {
-        LogError(__LINE__, kStoppedText);
+        DLV_LOG_ERROR(kSource, kStoppedText);
         return NEWSOFT_STOPPED;
     }
 

@@ -9,6 +9,7 @@
 #include "fw/ResourceHandle.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
+#include "transfer/CatalogueFetcher.h"
 #include "transfer/ReceiveBound.h"
 #include "ui/RestartConfrimDlg.h"
 
@@ -57,10 +58,6 @@ bool IsDirectory(const CString& strPath) {
     return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void LogError(int nLine, const wchar_t* pszText) {
-    WriteLog(L"", kSource, nLine, pszText, LOG_LEVEL_ERROR, -1);
-}
-
 }  // namespace
 
 CVelorixUpdaterApp* GetUpdaterApp() {
@@ -68,6 +65,7 @@ CVelorixUpdaterApp* GetUpdaterApp() {
 }
 
 CVelorixUpdaterApp::CVelorixUpdaterApp() {
+    m_pFileFetcher = &CatalogueFetcher();
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CVelorixUpdaterApp");
 }
 
@@ -131,10 +129,8 @@ BOOL CVelorixUpdaterApp::Initialize() {
 
     GetOSVersionString(m_strOSVersion);
     GetOSDetail();
-    WriteLog(L"", kSource, __LINE__,
-             CString(L"Info :CVelorixUpdaterApp::Initialize:OS Version Summary: ") + m_strOSVersion + L", Detail: " +
-                 m_szOSDetail,
-             LOG_LEVEL_TRACE, -1);
+    DLV_LOG_TRACE(kSource, CString(L"Info :CVelorixUpdaterApp::Initialize:OS Version Summary: ") + m_strOSVersion +
+                               L", Detail: " + m_szOSDetail);
 
     const bool bXp = m_strOSVersion == L"5.1";
     if (!bXp) AllowCrossProcessMessages();
@@ -150,7 +146,7 @@ BOOL CVelorixUpdaterApp::Initialize() {
     for (const CString* pPath : {&strSavePath, &strWorkPath}) {
         if (!CreateSavePath(*pPath)) {
             ShowMessage(this, nullptr, IDS_CAPTION, IDS_MSG_NO_FOLDER_ACCESS, MB_ICONHAND, nullptr, 0, 0);
-            LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: Create downland folder is failed.");
+            DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::Initialize: Create downland folder is failed.");
             return FALSE;
         }
     }
@@ -163,19 +159,19 @@ BOOL CVelorixUpdaterApp::Initialize() {
     if (FileExists(m_strIniPath)) ReadSettings();
 
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::InitInstance: UAC is initialize failed.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::InitInstance: UAC is initialize failed.");
     } else {
         m_bComInitialized = TRUE;
     }
 
     ReadIniString(L"WebServer", L"URL_INST", m_strIniPath, m_strUrlInst);
     if (m_strUrlInst.IsEmpty()) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: WebServer url is not.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::Initialize: WebServer url is not.");
         return FALSE;
     }
     ReadIniString(L"WebServer", L"URL_STARTUP", m_strIniPath, m_strUrlStartup);
     if (m_strUrlStartup.IsEmpty()) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: DownloadCountServer url is not.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::Initialize: DownloadCountServer url is not.");
         return FALSE;
     }
 
@@ -183,7 +179,7 @@ BOOL CVelorixUpdaterApp::Initialize() {
     // allocation ends the run with a log line instead of an exception.
     m_pWndFunc.reset(new (std::nothrow) WndFunc(m_bDvd == 1 ? 1 : 0));
     if (!m_pWndFunc) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: WndFunc() is NULL.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::Initialize: WndFunc() is NULL.");
         return FALSE;
     }
 
@@ -191,14 +187,14 @@ BOOL CVelorixUpdaterApp::Initialize() {
     const int nResult = m_pWndFunc->GetDownloadList(arrNames);
     if (nResult >= 1) {
         if (RemoveUnsupportedSoftware(arrNames) == 0) {
-            LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: Software not supported.");
+            DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::Initialize: Software not supported.");
             ShowMessage(this, nullptr, IDS_CAPTION, IDS_MSG_SOFTWARE_UNSUPPORTED, MB_ICONEXCLAMATION, nullptr, 0, 0);
             return FALSE;
         }
         m_bSetupManagerList = 1;
     } else if (nResult == 0) {
         ShowMessage(this, nullptr, IDS_CAPTION, IDS_MSG_OTHER_INSTALLATION, MB_ICONEXCLAMATION, nullptr, 0, 0);
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::Initialize: SetupManager phase Invalid.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::Initialize: SetupManager phase Invalid.");
         return FALSE;
     } else if (nResult == -1) {
         m_bSetupManagerList = 0;
@@ -240,7 +236,7 @@ BOOL CVelorixUpdaterApp::CreateSavePath(const CString& strPath) {
     // A file of the folder's name is no folder: creating it fails and the run ends.
     if (_waccess(strPath, 0) == 0 && IsDirectory(strPath)) return TRUE;
     if (CreateDirectoryW(strPath, nullptr)) return TRUE;
-    LogError(__LINE__, L"Error:CVelorixUpdaterApp::CreateSavePath: create directory is failed.");
+    DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::CreateSavePath: create directory is failed.");
     return FALSE;
 }
 
@@ -337,13 +333,15 @@ BOOL CVelorixUpdaterApp::StopWorkers() {
     const DWORD dwDownloadBoundMs =
         static_cast<DWORD>(ReceiveTimeoutSeconds(m_nReceiveTimeout)) * 1000 + kDownloadWorkerMarginMs;
     if (!m_downloadWorker.Join(dwDownloadBoundMs)) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::StopWorkers: the download worker did not end in time; "
-                           L"what it uses is left to the end of the process.");
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::StopWorkers: the download worker did not end in time; "
+                      L"what it uses is left to the end of the process.");
         m_bWorkersAbandoned = TRUE;
     }
     if (!m_installWorker.Join(kInstallWorkerBoundMs)) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::StopWorkers: the install worker did not end in time; "
-                           L"what it uses is left to the end of the process.");
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::StopWorkers: the install worker did not end in time; "
+                      L"what it uses is left to the end of the process.");
         m_bWorkersAbandoned = TRUE;
     }
     return m_bWorkersAbandoned ? FALSE : TRUE;

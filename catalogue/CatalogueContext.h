@@ -12,6 +12,7 @@
 #include <memory>
 
 class ICheckProgress;
+class IFileFetcher;
 class WndFunc;
 
 class CCatalogueContext : public CScannerContext {
@@ -57,9 +58,15 @@ public:
     CString m_strSavePath;  // the download folder
     CString m_strIniPath;   // the settings file
     CString m_strInstallDir;
+    // [WebServer] RequireSignature=1: a package, installer or check library without a trusted
+    // Authenticode signature is not run (0, the default: its signature is only logged).
+    int m_bRequireSignature = 0;
 
     // The setup-manager cooperation object (created at start-up).
     std::unique_ptr<WndFunc> m_pWndFunc;
+    // How SetExtensionData saves files (handed in by the application object; while it is
+    // null no file can be had and every item fails).
+    IFileFetcher* m_pFileFetcher = nullptr;
 
     // What the catalogue said, and what the run offers.
     CArray<CUpdateInfo> m_arrNewSoftInfo;

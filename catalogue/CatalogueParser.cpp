@@ -2,7 +2,7 @@
 // catalogue list (one CUpdateInfo per item, texts in the user's language where the file
 // offers it) and stores the licence URL, the credential and the return codes; and the
 // completeness check of one catalogue item.
-#include "app/VelorixUpdater.h"
+#include "catalogue/CatalogueContext.h"
 
 #include "app/support/FileStream.h"
 #include "app/support/Log.h"
@@ -127,24 +127,6 @@ bool ParseDate(const wchar_t* pszText, CTime& tmDate) {
     return true;
 }
 
-void Log(int nLine, const wchar_t* pszText, int nLevel = LOG_LEVEL_ERROR) {
-    WriteLog(L"", kSource, nLine, pszText, nLevel, -1);
-}
-
-// Logs the text followed by the thread's last-error code.
-void LogWithCode(int nLine, const wchar_t* pszText, int nLevel = LOG_LEVEL_ERROR) {
-    CString strCode;
-    NumberToText(strCode);
-    Log(nLine, CString(pszText) + strCode, nLevel);
-}
-
-// The reader reports its failures as HRESULTs and leaves the last-error code alone, so the
-// HRESULT is what the log line carries.
-void LogWithResult(int nLine, const wchar_t* pszText, HRESULT hr, int nLevel = LOG_LEVEL_ERROR) {
-    SetLastError(static_cast<DWORD>(hr));
-    LogWithCode(nLine, pszText, nLevel);
-}
-
 // How reading one element's attributes ended.
 struct AttributeWalk {
     enum { Complete, NameFailed, ValueFailed } result = Complete;
@@ -245,29 +227,32 @@ private:
 BOOL CCatalogueParser::Parse(const CString& strPath) {
     CComPtr<IStream> pStream;
     if (FAILED(FileStream::OpenFile(strPath, pStream.Receive()))) {
-        LogWithCode(__LINE__,
-                    L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:[FileStream::OpenFile] failed,GetLastError code is:");
+        DLV_LOG_LAST_ERROR(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:[FileStream::OpenFile] failed,GetLastError code is:");
         return FALSE;
     }
     HRESULT hr = m_reader.Create();
     if (FAILED(hr)) {
-        LogWithResult(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:CreateXmlReader failed,GetLastError code is:",
-                      hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:CreateXmlReader failed,GetLastError code is:", hr);
         return FALSE;
     }
     CComPtr<IUnknown> pInput;
     hr = m_reader.CreateInput(pStream.Get(), pInput);
     if (FAILED(hr)) {
-        LogWithResult(__LINE__,
-                      L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:CreateXmlReaderInputWithEncodingName failed,"
-                      L"GetLastError code is:",
-                      hr);
+        DLV_LOG_HRESULT(kSource, LOG_LEVEL_ERROR,
+                        L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:CreateXmlReaderInputWithEncodingName failed,"
+                        L"GetLastError code is:",
+                        hr);
         return FALSE;
     }
     hr = m_reader.AttachInput(pInput.Get());
     if (FAILED(hr)) {
-        LogWithResult(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->SetInput failed,GetLastError code is:",
-                      hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->SetInput failed,GetLastError code is:", hr);
         return FALSE;
     }
 
@@ -293,12 +278,13 @@ BOOL CCatalogueParser::Parse(const CString& strPath) {
     }
     if (step != Step::Continue) return step == Step::Succeeded;
     if (FAILED(hr)) {
-        LogWithResult(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->Read failed,GetLastError code is:",
-                      hr);
+        DLV_LOG_HRESULT(kSource, LOG_LEVEL_ERROR,
+                        L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->Read failed,GetLastError code is:",
+                        hr);
         return FALSE;
     }
-    LogWithResult(__LINE__, L"Info::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->Read failed,GetLastError code is:", hr,
-                  LOG_LEVEL_TRACE);
+    DLV_LOG_HRESULT(kSource, LOG_LEVEL_TRACE,
+                    L"Info::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->Read failed,GetLastError code is:", hr);
     return OnEndOfDocument() == Step::Succeeded;
 }
 
@@ -308,8 +294,9 @@ const ElementName* CCatalogueParser::CurrentElement() {
     UINT nLength = 0;
     const HRESULT hr = m_reader->GetLocalName(&pszName, &nLength);
     if (FAILED(hr)) {
-        LogWithResult(__LINE__,
-                      L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed,GetLastError code is:", hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed,GetLastError code is:", hr);
         return nullptr;
     }
     return &FindElement(pszName, nLength);
@@ -321,7 +308,7 @@ CCatalogueParser::Step CCatalogueParser::OnElementStart() {
     const ElementName& name = *pName;
     if (++m_nElementCount == 1) {
         if (name.element != Element::Velorix) {
-            Log(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:first node is not <velorix>");
+            DLV_LOG_ERROR(kSource, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:first node is not <velorix>");
             return Step::Failed;
         }
         m_app.m_bCatalogueRoot = 1;
@@ -375,8 +362,9 @@ CCatalogueParser::Step CCatalogueParser::OnText() {
     const wchar_t* pszValue = nullptr;
     const HRESULT hr = m_reader->GetValue(&pszValue, nullptr);
     if (FAILED(hr)) {
-        LogWithResult(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed,GetLastError code is:",
-                      hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed,GetLastError code is:", hr);
         return Step::Failed;
     }
     if (m_nOpenFlags == 0) return Step::Continue;
@@ -412,7 +400,9 @@ CCatalogueParser::Step CCatalogueParser::TakeText(Flag flag, const wchar_t* pszV
     case FLAG_PUBDATE:
     case FLAG_DELDATE:
         if (!ParseDate(pszValue, flag == FLAG_PUBDATE ? m_item.m_tmPubDate : m_item.m_tmDelDate)) {
-            LogWithCode(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList: Date format is failed.GetLastError code is:");
+            DLV_LOG_LAST_ERROR(
+                kSource, LOG_LEVEL_ERROR,
+                L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList: Date format is failed.GetLastError code is:");
             return Step::Failed;
         }
         break;
@@ -461,33 +451,38 @@ CCatalogueParser::Step CCatalogueParser::EvaluateReturnInfo() {
         if (m_strReturnCode == L"OK01-0001") return Step::Continue;
         m_app.m_arrNewSoftInfo.RemoveAll();
         if (m_strReturnCode == L"OK01-0002") {
-            Log(__LINE__, L"CVelorixUpdaterApp::CreateNewSoftInfoList:List is empty.", LOG_LEVEL_TRACE);
+            DLV_LOG_TRACE(kSource, L"CVelorixUpdaterApp::CreateNewSoftInfoList:List is empty.");
             return Step::Succeeded;
         }
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error returnCode is " + m_strReturnCode);
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error returnCode is " + m_strReturnCode);
         return Step::Failed;
     }
     if (m_strReturnCode == L"NG01-0011") {
         m_app.m_strNGReturnCode = m_strReturnCode;
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error strReturnCode is " + m_strReturnCode);
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error strReturnCode is " + m_strReturnCode);
     }
-    Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error strReturnInfo is " + m_strReturnInfo);
+    DLV_LOG_ERROR(kSource,
+                  L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error strReturnInfo is " + m_strReturnInfo);
     return Step::Failed;
 }
 
 CCatalogueParser::Step CCatalogueParser::OnEndOfDocument() {
     if (m_strReturnInfo != L"OK") {
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error strReturnInfo is " + m_strReturnInfo);
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error strReturnInfo is " + m_strReturnInfo);
         return Step::Failed;
     }
     if (m_strReturnCode != L"OK01-0001" && m_strReturnCode != L"OK01-0002") {
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error returnCode is " + m_strReturnCode);
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:Xml error returnCode is " + m_strReturnCode);
         return Step::Failed;
     }
     m_app.m_strAuth = m_strAuth;
     m_app.m_strLicense = m_license.Take();
     if (m_app.m_strLicense.IsEmpty()) {
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList: License is empty.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList: License is empty.");
         return Step::Failed;
     }
     return Step::Succeeded;
@@ -516,9 +511,9 @@ void CCatalogueParser::ReadVersionAttributes() {
             (*pszValue != L'\0' && IsVersionString(pszValue)) ? pszValue : kNoTargetMinVersion;
     });
     if (walk.result == AttributeWalk::NameFailed) {
-        Log(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed");
+        DLV_LOG_ERROR(kSource, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed");
     } else if (walk.result == AttributeWalk::ValueFailed) {
-        Log(__LINE__, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed");
+        DLV_LOG_ERROR(kSource, L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed");
     }
 }
 
@@ -543,17 +538,18 @@ void CCatalogueParser::ReadModuleAttributes() {
         }
     });
     if (walk.result == AttributeWalk::NameFailed) {
-        LogWithResult(__LINE__,
-                      L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed,node is <module>,"
-                      L"Failed to get the attribute,GetLastError code is:",
-                      walk.hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed,node is <module>,"
+            L"Failed to get the attribute,GetLastError code is:",
+            walk.hr);
         return;
     }
     if (walk.result == AttributeWalk::ValueFailed) {
-        LogWithResult(__LINE__,
-                      L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed,node is <module>,"
-                      L"Failed to get the value of attribute,GetLastError code is:",
-                      walk.hr);
+        DLV_LOG_HRESULT(kSource, LOG_LEVEL_ERROR,
+                        L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed,node is <module>,"
+                        L"Failed to get the value of attribute,GetLastError code is:",
+                        walk.hr);
         return;
     }
     if (bLanguageMatch) {
@@ -568,15 +564,17 @@ void CCatalogueParser::ReadReturnInfoAttributes() {
         if (IsName(pszName, L"code")) m_strReturnCode = pszValue;
     });
     if (walk.result == AttributeWalk::NameFailed) {
-        LogWithResult(__LINE__,
-                      L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed,node is <return_info>,"
-                      L"Failed to get the attribute code.GetLastError code is:",
-                      walk.hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetLocalName failed,node is <return_info>,"
+            L"Failed to get the attribute code.GetLastError code is:",
+            walk.hr);
     } else if (walk.result == AttributeWalk::ValueFailed) {
-        LogWithResult(__LINE__,
-                      L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed,node is <return_info>,"
-                      L"Failed to get the value of attribute code.GetLastError code is:",
-                      walk.hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CreateNewSoftInfoList:pReader->GetValue failed,node is <return_info>,"
+            L"Failed to get the value of attribute code.GetLastError code is:",
+            walk.hr);
     }
 }
 
@@ -593,8 +591,10 @@ void CCatalogueParser::CompleteItem() {
     m_item.m_nInstallSize = module.nInstallSize;
     if (module.bSha256Malformed) {
         // A checksum that cannot be one must not be ignored: the item is never offered.
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:The sha256 of the module is not 64 hexadecimal "
-                      L"digits.The ItemID is " + m_item.m_strID);
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::CreateNewSoftInfoList:The sha256 of the module is not 64 hexadecimal "
+                      L"digits.The ItemID is " +
+                          m_item.m_strID);
         m_item.m_nStatus = STATUSFLAG_ERROR;
         m_item.m_bChecked = 0;
         m_item.m_strDescription.LoadString(IDS_DESC_BAD_CHECKSUM);
@@ -629,7 +629,7 @@ BOOL CCatalogueContext::CreateNewSoftInfoList(const CString& strPath) {
 BOOL CCatalogueContext::CheckNewInstallItemEmpty(const CUpdateInfo& info) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::CheckNewInstallItemEmpty");
     if (info.m_strID.IsEmpty()) {
-        Log(__LINE__, L"Error:CVelorixUpdaterApp::CheckNewInstallItemEmpty id is empty.");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::CheckNewInstallItemEmpty id is empty.");
         return TRUE;
     }
     const struct {
@@ -650,7 +650,7 @@ BOOL CCatalogueContext::CheckNewInstallItemEmpty(const CUpdateInfo& info) {
     };
     for (const auto& test : tests) {
         if (test.bMissing) {
-            Log(__LINE__, test.pszText + info.m_strID);
+            DLV_LOG_ERROR(kSource, test.pszText + info.m_strID);
             return TRUE;
         }
     }

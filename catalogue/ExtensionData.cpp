@@ -4,12 +4,12 @@
 // marked as an error; the user's Cancel is honoured before each download and the reading.
 #include "catalogue/StopQuestion.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
-#include "fw/Sha256.h"
-#include "resources/resource.h"
-#include "transfer/HttpDownload.h"
-#include "transfer/SharedSession.h"
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CheckProgress.h"
+#include "catalogue/FileFetcher.h"
+#include "fw/Sha256.h"
+#include "fw/WinApp.h"
+#include "resources/resource.h"
 
 #include <map>
 #include <string>
@@ -31,7 +31,7 @@ struct FetchedFile {
 // settings file, and one request for each is enough.
 using FetchedFiles = std::map<std::wstring, FetchedFile>;
 
-// strFileName without the item number that CHttpDownLoad::RenameDownFile put into it.
+// strFileName without the item number that IFileFetcher::NumberedPath put into it.
 CString UnnumberedName(const CString& strFileName, int nIndex) {
     if (nIndex < 0) return strFileName;
     CString strSuffix;
@@ -91,8 +91,7 @@ private:
     BOOL Stop() { return AskStopUpdateCheck(AfxGetApp(), m_pProgress); }
 
     ItemOutcome Fail(const wchar_t* pszWhat) {
-        WriteLog(L"", kSource, __LINE__, kPrefix + CString(pszWhat) + L"The ItemID is " + m_item.m_strID,
-                 LOG_LEVEL_ERROR, -1);
+        DLV_LOG_ERROR(kSource, kPrefix + CString(pszWhat) + L"The ItemID is " + m_item.m_strID);
         return ItemOutcome::Failed;
     }
 
@@ -112,16 +111,14 @@ private:
         if (m_item.m_strCheckDllSha256.IsEmpty()) return TRUE;
         const CString strDigest = CSha256::OfFile(m_item.m_strCheckDll);
         if (strDigest == m_item.m_strCheckDllSha256) {
-            WriteLog(L"", kSource, __LINE__,
-                     L"Info :CVelorixUpdaterApp::SetExtensionData The SHA-256 of CheckDll matches.The ItemID is " +
-                         m_item.m_strID,
-                     LOG_LEVEL_TRACE, -1);
+            DLV_LOG_TRACE(kSource,
+                          L"Info :CVelorixUpdaterApp::SetExtensionData The SHA-256 of CheckDll matches.The ItemID is " +
+                              m_item.m_strID);
             return TRUE;
         }
-        WriteLog(L"", kSource, __LINE__,
-                 kPrefix + CString(L"The SHA-256 of CheckDll is [") + strDigest + L"], the settings give [" +
-                     m_item.m_strCheckDllSha256 + L"].The ItemID is " + m_item.m_strID,
-                 LOG_LEVEL_ERROR, -1);
+        DLV_LOG_ERROR(kSource, kPrefix + CString(L"The SHA-256 of CheckDll is [") + strDigest +
+                                   L"], the settings give [" + m_item.m_strCheckDllSha256 + L"].The ItemID is " +
+                                   m_item.m_strID);
         DeleteFileW(m_item.m_strCheckDll);
         m_item.m_strCheckDll.Empty();
         m_nRejection = IDS_DESC_CHECKDLL_REJECTED;
@@ -138,16 +135,18 @@ private:
             if (ReuseFetched(it->second, nNumber, strLocalPath)) return TRUE;
         }
         const HWND hParent = m_pProgress ? m_pProgress->Window() : nullptr;
-        const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strLocalPath, m_app.m_strSavePath, strUrl,
-                                                        nNumber, hParent, nullptr, CString());
-        if (nResult == DL_OK) {
+        const IFileFetcher::Result result =
+            m_app.m_pFileFetcher
+                ? m_app.m_pFileFetcher->Fetch(strUrl, m_app.m_strSavePath, nNumber, hParent, strLocalPath)
+                : IFileFetcher::Result::Failed;
+        if (result == IFileFetcher::Result::Saved) {
             // A file of another URL saved under the same name is gone now.
             std::erase_if(m_fetched,
                           [&](const auto& entry) { return entry.second.strPath.CompareNoCase(strLocalPath) == 0; });
             m_fetched[url] = FetchedFile{strLocalPath, nNumber};
             return TRUE;
         }
-        m_bConnectionFailure = nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE || nResult == DL_ERR_REFUSED;
+        m_bConnectionFailure = result == IFileFetcher::Result::NotReached;
         Fail(pszFailure);
         return FALSE;
     }
@@ -160,7 +159,8 @@ private:
         const int iSlash = fetched.strPath.ReverseFind(L'\\');
         const CString strName = UnnumberedName(fetched.strPath.Mid(iSlash + 1), fetched.nIndex);
         CString strPath;
-        if (!CHttpDownLoad::RenameDownFile(fetched.strPath.Left(iSlash + 1), strName, nNumber, strPath)) return FALSE;
+        if (!m_app.m_pFileFetcher->NumberedPath(fetched.strPath.Left(iSlash + 1), strName, nNumber, strPath))
+            return FALSE;
         if (!CopyFileW(fetched.strPath, strPath, FALSE)) return FALSE;
         strLocalPath = strPath;
         return TRUE;
@@ -245,7 +245,8 @@ private:
 int CCatalogueContext::SetExtensionData(ICheckProgress* pProgressThread) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterApp::SetExtensionData");
     // One session for all the step's requests.
-    const CSharedSession session;
+    const std::unique_ptr<IFileFetcher::SharedSession> pSession =
+        m_pFileFetcher ? m_pFileFetcher->ShareSession() : nullptr;
     FetchedFiles fetched;
     for (int i = 0; i < m_arrNewSoftInfo.GetSize(); ++i) {
         CUpdateInfo item = m_arrNewSoftInfo[i];

@@ -4,11 +4,11 @@
 #include "catalogue/InstalledAppProbe.h"
 
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/ContainedCall.h"
+#include "catalogue/SignaturePolicy.h"
 #include "fw/Handle.h"
 #include "fw/LibrarySearch.h"
-#include "transfer/SignaturePolicy.h"
 
 #include <cstring>
 #include <memory>
@@ -18,10 +18,6 @@ namespace {
 
 const wchar_t kSource[] = L"VelorixUpdater";
 const wchar_t kPrefix[] = L"Error:CVelorixUpdaterApp::ComfirmInstalledApp ";
-
-void LogText(int nLine, const CString& strText, int nLevel = LOG_LEVEL_ERROR) {
-    WriteLog(L"", kSource, nLine, strText, nLevel, -1);
-}
 
 template <typename T>
 T Export(HMODULE hModule, const char* pszName) {
@@ -66,19 +62,19 @@ BOOL CCatalogueContext::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     const CString strVersion = item.m_strVersion;
     const CString strInstalledName = item.m_strInstalledName;
     if (strPath.IsEmpty()) {
-        LogText(__LINE__, kPrefix + CString(L"CheckDll is NULL.current product is:") + strId);
+        DLV_LOG_ERROR(kSource, kPrefix + CString(L"CheckDll is NULL.current product is:") + strId);
         return FALSE;
     }
     if (!FileExists(strPath)) {
-        LogText(__LINE__, kPrefix + CString(L"CheckDll does not exist.current product is:") + strId);
+        DLV_LOG_ERROR(kSource, kPrefix + CString(L"CheckDll does not exist.current product is:") + strId);
         return FALSE;
     }
     if (strVersion.IsEmpty()) {
-        LogText(__LINE__, kPrefix + CString(L"version is not found.current product is:") + strId);
+        DLV_LOG_ERROR(kSource, kPrefix + CString(L"version is not found.current product is:") + strId);
         return FALSE;
     }
 
-    LogText(__LINE__, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp CheckDll = " + strPath, LOG_LEVEL_TRACE);
+    DLV_LOG_TRACE(kSource, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp CheckDll = " + strPath);
     if (!SignatureAllows(strPath, L"CVelorixUpdaterApp::ComfirmInstalledApp")) return FALSE;
     // Its imports are looked for beside it and in the system folder, never in the current folder.
     const CModule hLibrary(LoadLibraryBeside(strPath));
@@ -86,7 +82,7 @@ BOOL CCatalogueContext::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     if (!hLibrary) {
         strText.Format(L"[%s] failed LoadLibrary[err=%d] path=%s", strId.GetString(), static_cast<int>(GetLastError()),
                        strPath.GetString());
-        LogText(__LINE__, kPrefix + strText);
+        DLV_LOG_ERROR(kSource, kPrefix + strText);
         return FALSE;
     }
 
@@ -101,7 +97,7 @@ BOOL CCatalogueContext::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     if ((bMsi ? !pfnCheckMsi : !pfnCheck) || !pfnVersion) {
         strText.Format(L"[%s] failed GetProcAddress[err=%d] path=%s", strId.GetString(), static_cast<int>(dwLookupError),
                        strPath.GetString());
-        LogText(__LINE__, kPrefix + strText);
+        DLV_LOG_ERROR(kSource, kPrefix + strText);
         return FALSE;
     }
 
@@ -115,13 +111,13 @@ BOOL CCatalogueContext::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
         pFailedText = &strInstalledName;
     }
     if (bNoMemory) {
-        LogText(__LINE__, kPrefix + CString(L"failed new constructor.current product is:") + strId);
+        DLV_LOG_ERROR(kSource, kPrefix + CString(L"failed new constructor.current product is:") + strId);
         return FALSE;
     }
     if (!pVersion || (bMsi && !pName)) {
         strText.Format(L"[%s] failed WideCharToMultiByte dwChar=%d lpWideCharStr=%s", strId.GetString(), nProduced,
                        pFailedText->GetString());
-        LogText(__LINE__, kPrefix + strText);
+        DLV_LOG_ERROR(kSource, kPrefix + strText);
         return FALSE;
     }
 
@@ -144,19 +140,19 @@ BOOL CCatalogueContext::ComfirmInstalledApp(CUpdateInfo& item, int& nResult) {
     if (bChecked) {
         strText.Format(L"[%s] CheckDll->%s return=%d", strId.GetString(), bMsi ? L"InstallcheckMSI" : L"Installcheck",
                        nCheck);
-        LogText(__LINE__, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp " + strText, LOG_LEVEL_TRACE);
+        DLV_LOG_TRACE(kSource, L"Info :CVelorixUpdaterApp::ComfirmInstalledApp " + strText);
     }
     if (!bReturned && dwException == 0) {
         // Nothing ran: the library is not to blame.
         strText.Format(L"[%s] CheckDll not called: the thread for the check could not be created[err=%lu] path=%s",
                        strId.GetString(), static_cast<unsigned long>(dwContainedError), strPath.GetString());
-        LogText(__LINE__, kPrefix + strText);
+        DLV_LOG_ERROR(kSource, kPrefix + strText);
         return FALSE;
     }
     if (!bReturned) {
         strText.Format(L"[%s] CheckDll crashed[code=0x%08lx] path=%s", strId.GetString(),
                        static_cast<unsigned long>(dwException), strPath.GetString());
-        LogText(__LINE__, kPrefix + strText);
+        DLV_LOG_ERROR(kSource, kPrefix + strText);
         return FALSE;
     }
     nResult = nCheck;

@@ -1,5 +1,5 @@
 // The interface of a package's installation-check library: the exports Dralvex calls and
-// the sizes of the buffers it hands them. ComfirmInstalledApp (CVelorixUpdaterApp) uses it.
+// the sizes of the buffers it hands them. ComfirmInstalledApp (CCatalogueContext) uses it.
 #pragma once
 
 #include <windows.h>

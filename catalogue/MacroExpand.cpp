@@ -2,7 +2,7 @@
 #include "catalogue/MacroExpand.h"
 
 #include "app/support/MessageBox.h"
-#include "app/VelorixUpdater.h"
+#include "catalogue/CatalogueContext.h"
 #include "app/support/VrxCommon.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // placeholders for what the catalogue lacks), and the install list with each item's
 // status from its completeness, the operating systems it excludes and its check library.
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "catalogue/CatalogueContext.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
 
@@ -11,10 +11,6 @@ namespace {
 const wchar_t kSource[] = L"VelorixUpdater";
 // Software the program cannot install, even when the setup manager lists it.
 const wchar_t* const kUnsupportedSoftware[] = {L"Tessaline"};
-
-void LogError(int nLine, const CString& strText) {
-    WriteLog(L"", kSource, nLine, strText, LOG_LEVEL_ERROR, -1);
-}
 
 CString LoadText(UINT nId) {
     CString strText;
@@ -111,18 +107,20 @@ CUpdateInfo CCatalogueContext::RequestedPlaceholder(const CString& strTitle) {
     CString strWebPage;
     ReadIniString(L"RequestForm", L"RequestFormURL", m_strIniPath, strWebPage);
     if (strWebPage.IsEmpty()) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::CompareDownloadSoftList WebPage is empty.The ItemID is " + strTitle);
+        DLV_LOG_ERROR(kSource,
+                      L"Error:CVelorixUpdaterApp::CompareDownloadSoftList WebPage is empty.The ItemID is " + strTitle);
     }
     if (!ExpandMacros(m_strIniPath, strWebPage)) {
-        LogError(__LINE__, L"Error:CVelorixUpdaterApp::CompareDownloadSoftList WebPage expand failed.The ItemID is " +
-                               strTitle);
+        DLV_LOG_ERROR(
+            kSource,
+            L"Error:CVelorixUpdaterApp::CompareDownloadSoftList WebPage expand failed.The ItemID is " + strTitle);
         strWebPage.Empty();
     }
     item.m_strWebPage = strWebPage;
     m_bItemError = 1;
     CString strText;
     strText.Format(L"[%s] status is STATUSFLAG_DIFFERENCE.", strTitle.GetString());
-    LogError(__LINE__, L"Error:CVelorixUpdaterApp::CompareDownloadSoftList: " + strText);
+    DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::CompareDownloadSoftList: " + strText);
     return item;
 }
 
@@ -149,15 +147,16 @@ void CCatalogueContext::GetNeedNewInstallList() {
                 item.m_nStatus = STATUSFLAG_ERROR;
                 item.m_bChecked = 0;
                 item.m_strDescription = LoadText(IDS_DESC_INTERNAL_ERROR);
-                LogError(__LINE__, L"Error:CVelorixUpdaterApp::GetNeedNewInstallList item Empty.current product is:" +
-                                       item.m_strID);
+                DLV_LOG_ERROR(
+                    kSource,
+                    L"Error:CVelorixUpdaterApp::GetNeedNewInstallList item Empty.current product is:" + item.m_strID);
                 m_bItemError = 1;
             } else if (IsUnsuppotedOS(item.m_strExclude)) {
                 item.m_nStatus = STATUSFLAG_UNSUPPORTED;
                 item.m_bChecked = 0;
                 item.m_strDescription = LoadText(IDS_DESC_OS_UNSUPPORTED);
-                LogError(__LINE__, L"Error:CVelorixUpdaterApp::GetNeedNewInstallList os is not support.os is:" +
-                                       item.m_strExclude + L",current product is:" + item.m_strID);
+                DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterApp::GetNeedNewInstallList os is not support.os is:" +
+                                           item.m_strExclude + L",current product is:" + item.m_strID);
             }
         }
         m_arrNeedInstall.Add(item);
@@ -183,13 +182,17 @@ void CCatalogueContext::GetNeedNewInstallList() {
             item.m_bChecked = 0;
             item.m_strDescription = LoadText(IDS_DESC_INTERNAL_ERROR);
             m_bItemError = 1;
-            LogError(__LINE__, L"Error:CVelorixUpdaterApp::GetNeedNewInstallList Comfirm InstalledApp(Internal "
-                               L"Error).current product is:" + item.m_strID);
+            DLV_LOG_ERROR(kSource,
+                          L"Error:CVelorixUpdaterApp::GetNeedNewInstallList Comfirm InstalledApp(Internal "
+                          L"Error).current product is:" +
+                              item.m_strID);
         } else if (ApplyProbeResult(nResult, item)) {
             item.m_bChecked = 0;
             m_bItemError = 1;
-            LogError(__LINE__, L"Error:CVelorixUpdaterApp::GetNeedNewInstallList Comfirm InstalledApp(Installed).current "
-                               L"product is:" + item.m_strID);
+            DLV_LOG_ERROR(kSource,
+                          L"Error:CVelorixUpdaterApp::GetNeedNewInstallList Comfirm InstalledApp(Installed).current "
+                          L"product is:" +
+                              item.m_strID);
         }
     }
     m_nNeedInstallCount = m_arrNeedInstall.GetSize();

@@ -1,7 +1,7 @@
 // The order of the install list: newest publication date first, then every child package
 // moved directly after its parent; children whose parent is not listed go to the end.
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "catalogue/CatalogueContext.h"
 
 #include <utility>
 

@@ -15,6 +15,8 @@ public:
     CCurrentInstance(const CCurrentInstance&) = delete;
     CCurrentInstance& operator=(const CCurrentInstance&) = delete;
 
+    // Whether an object of type T exists now (code that also runs without one asks first).
+    static bool Exists() { return s_pCurrent != nullptr; }
     static T& Get() {
         assert(s_pCurrent && "no instance was constructed");
         return *s_pCurrent;

@@ -8,11 +8,10 @@ BOOL CHttpFile::AddRequestHeaders(const wchar_t* pszHeaders, DWORD dwFlags) {
     return HttpAddRequestHeadersW(m_hRequest.Get(), pszHeaders, static_cast<DWORD>(-1), dwFlags);
 }
 
-BOOL CHttpFile::SendRequest(const wchar_t* pszHeaders, const void* pOptional, DWORD dwOptionalLen) {
+void CHttpFile::SendRequest(const wchar_t* pszHeaders, const void* pOptional, DWORD dwOptionalLen) {
     const DWORD dwHeadersLen = pszHeaders ? static_cast<DWORD>(-1) : 0;
     if (!HttpSendRequestW(m_hRequest.Get(), pszHeaders, dwHeadersLen, const_cast<void*>(pOptional), dwOptionalLen))
         throw CInternetException(GetLastError(), m_dwContext);
-    return TRUE;
 }
 
 BOOL CHttpFile::QueryInfo(DWORD dwInfoLevel, CString& strValue) const {

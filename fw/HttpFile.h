@@ -17,8 +17,9 @@ public:
     // Adds header lines (separated by CR LF); FALSE on failure.
     BOOL AddRequestHeaders(const wchar_t* pszHeaders, DWORD dwFlags = HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     // Sends the request with extra header lines and an optional body. May be called again
-    // to resend the same request. Throws CInternetException when the request cannot be sent.
-    BOOL SendRequest(const wchar_t* pszHeaders = nullptr, const void* pOptional = nullptr, DWORD dwOptionalLen = 0);
+    // to resend the same request. A failure is never returned: it throws CInternetException
+    // (with the platform's error) when the request cannot be sent.
+    void SendRequest(const wchar_t* pszHeaders = nullptr, const void* pOptional = nullptr, DWORD dwOptionalLen = 0);
 
     // Response header queries (HTTP_QUERY_*); FALSE when the header is absent.
     BOOL QueryInfo(DWORD dwInfoLevel, CString& strValue) const;

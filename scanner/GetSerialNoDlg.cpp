@@ -1,7 +1,8 @@
 #include "scanner/GetSerialNoDlg.h"
 
 #include "app/support/MessageBox.h"
-#include "app/VelorixUpdater.h"
+#include "fw/WinApp.h"
+#include "scanner/ScannerContext.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 
@@ -49,7 +50,7 @@ protected:
     // Esc and the close box: ask before cancelling. The window is only hidden, as the
     // thread that owns it destroys it when it ends.
     void OnCancel() override {
-        if (ShowMessage(GetUpdaterApp(), nullptr, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
+        if (ShowMessage(AfxGetApp(), nullptr, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
                         MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, nullptr, 0, 0) != IDYES) {
             return;
         }
@@ -61,11 +62,10 @@ protected:
 private:
     // The Japanese text of Windows XP at 120 dpi needs a little more room.
     void AdjustForJapaneseXp() const {
-        const CVelorixUpdaterApp* pApp = GetUpdaterApp();
         const HDC hdc = ::GetDC(m_hWnd);
         const int nDpi = ::GetDeviceCaps(hdc, LOGPIXELSX);
         ::ReleaseDC(m_hWnd, hdc);
-        if (nDpi <= 96 || nDpi > 120 || !pApp || pApp->m_strOSVersion != L"5.1" || GetUILanguageId() != 1041) return;
+        if (nDpi <= 96 || nDpi > 120 || ScannerContext().m_strOSVersion != L"5.1" || GetUILanguageId() != 1041) return;
         RECT rcDlg = {};
         ::GetWindowRect(m_hWnd, &rcDlg);
         MoveAndWiden(m_hWnd, rcDlg, 0, 20);

@@ -1,5 +1,5 @@
 // Manual entry: the serial-number dialog of the run sequence and the typed serial number.
-#include "app/VelorixUpdater.h"
+#include "scanner/ScannerContext.h"
 #include "app/support/Log.h"
 #include "scanner/SetSerialNoDlg.h"
 

@@ -2,7 +2,7 @@
 // and retries at the configured interval until a serial number is found or the user skips
 // or cancels in the detection dialog.
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "scanner/ScannerContext.h"
 #include "fw/Controls.h"
 #include "fw/ResourceHandle.h"
 #include "scanner/GetSerialNoDlg.h"

@@ -3,7 +3,7 @@
 // text comes before its serial number.
 #include "app/support/FileStream.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "scanner/ScannerContext.h"
 #include "app/support/XmlReaderLimits.h"
 
 #include <wrl/client.h>
@@ -13,9 +13,8 @@ namespace {
 const wchar_t kSource[] = L"VelorixUpdater";
 const int kScannerElements = 8;
 
-void LogError(int nLine, const CString& strText) {
-    WriteLog(L"", kSource, nLine, L"Error:CVelorixUpdaterApp::GetScannerInfoList: " + strText, LOG_LEVEL_ERROR, -1);
-}
+// The text of an error line of GetScannerInfoList.
+CString ErrorText(const CString& strText) { return L"Error:CVelorixUpdaterApp::GetScannerInfoList: " + strText; }
 
 // What the reader has seen so far: which scanner elements it is inside, whether the next
 // text is a model or a serial number, and the model of the scanner being read.
@@ -65,28 +64,28 @@ int CScannerContext::GetScannerInfoList(const CString& strPath) {
     m_arrSerial10.RemoveAll();
     m_arrSerial6.RemoveAll();
     if (strPath.IsEmpty()) {
-        LogError(__LINE__, L"XML Path is BLANK.");
+        DLV_LOG_ERROR(kSource, ErrorText(L"XML Path is BLANK."));
         return 0;
     }
     if (!FileExists(strPath)) {
-        LogError(__LINE__, L"XML[" + strPath + L"] doesn't exist.");
+        DLV_LOG_ERROR(kSource, ErrorText(L"XML[" + strPath + L"] doesn't exist."));
         return 0;
     }
 
     CLimitedXmlReader reader;
     if (FAILED(reader.Create())) {
-        LogError(__LINE__, L"CreateXmlReader Error.");
+        DLV_LOG_ERROR(kSource, ErrorText(L"CreateXmlReader Error."));
         return 0;
     }
     Microsoft::WRL::ComPtr<IStream> pStream;
     if (FAILED(FileStream::OpenFile(strPath, pStream.GetAddressOf()))) {
-        LogError(__LINE__, L"SHCreateStreamOnFile Error.");
+        DLV_LOG_ERROR(kSource, ErrorText(L"SHCreateStreamOnFile Error."));
         return 0;
     }
     // Creating the UTF-8 input and handing it to the reader are one step here; a file
     // above the size limit fails it as well.
     if (FAILED(reader.SetInput(pStream.Get()))) {
-        LogError(__LINE__, L"CreateXmlReaderInputWithEncodingName Error.");
+        DLV_LOG_ERROR(kSource, ErrorText(L"CreateXmlReaderInputWithEncodingName Error."));
         return 0;
     }
 
@@ -97,14 +96,14 @@ int CScannerContext::GetScannerInfoList(const CString& strPath) {
         const HRESULT hr = reader.Read(&nodeType);
         if (hr == S_FALSE) break;
         if (FAILED(hr)) {
-            LogError(__LINE__, L"XML Read Error.");
+            DLV_LOG_ERROR(kSource, ErrorText(L"XML Read Error."));
             return 0;
         }
         const wchar_t* pszText = nullptr;
         switch (nodeType) {
         case XmlNodeType_Element:
             if (FAILED(reader->GetLocalName(&pszText, nullptr))) {
-                LogError(__LINE__, L"XmlNodeType_Element GetLocalName Error.");
+                DLV_LOG_ERROR(kSource, ErrorText(L"XmlNodeType_Element GetLocalName Error."));
                 return 0;
             }
             state.OnStart(pszText);
@@ -113,7 +112,7 @@ int CScannerContext::GetScannerInfoList(const CString& strPath) {
             break;
         case XmlNodeType_EndElement:
             if (FAILED(reader->GetLocalName(&pszText, nullptr))) {
-                LogError(__LINE__, L"XmlNodeType_EndElement GetLocalName Error.");
+                DLV_LOG_ERROR(kSource, ErrorText(L"XmlNodeType_EndElement GetLocalName Error."));
                 return 0;
             }
             state.OnEnd(pszText);
@@ -121,13 +120,13 @@ int CScannerContext::GetScannerInfoList(const CString& strPath) {
         case XmlNodeType_Text:
         case XmlNodeType_Whitespace: {
             if (FAILED(reader->GetValue(&pszText, nullptr))) {
-                LogError(__LINE__, L"XmlNodeType_Text GetValue Error.");
+                DLV_LOG_ERROR(kSource, ErrorText(L"XmlNodeType_Text GetValue Error."));
                 return 0;
             }
             CString strValue(pszText);
             if (state.bModel) {
                 if (strValue.IsEmpty()) {
-                    LogError(__LINE__, L"model is BLANK.");
+                    DLV_LOG_ERROR(kSource, ErrorText(L"model is BLANK."));
                     return 0;
                 }
                 state.strModel = strValue.Trim();
@@ -136,7 +135,7 @@ int CScannerContext::GetScannerInfoList(const CString& strPath) {
                 const CString strSerial = strValue.Trim();
                 const int nForm = ClassifySerialNo(strSerial);
                 if (nForm != 6 && nForm != 10) {
-                    LogError(__LINE__, L"[" + strSerial + L"] is Error Serial Number.");
+                    DLV_LOG_ERROR(kSource, ErrorText(L"[" + strSerial + L"] is Error Serial Number."));
                     return 0;
                 }
                 if (!state.strModel.IsEmpty()) {
@@ -157,13 +156,12 @@ int CScannerContext::GetScannerInfoList(const CString& strPath) {
     }
 
     if (m_arrSerial10.IsEmpty() && m_arrSerial6.IsEmpty()) {
-        LogError(__LINE__, L"Serial Number doesn't exist.");
+        DLV_LOG_ERROR(kSource, ErrorText(L"Serial Number doesn't exist."));
     } else {
         const wchar_t* pszState = m_arrSerial6.IsEmpty()    ? L"Only New Serial exist."
                                   : m_arrSerial10.IsEmpty() ? L"Only Old Serial exist."
                                                             : L"Mix Serial Number exist.";
-        WriteLog(L"", kSource, __LINE__, CString(L"Info :CVelorixUpdaterApp::GetScannerInfoList: ") + pszState,
-                 LOG_LEVEL_TRACE, -1);
+        DLV_LOG_TRACE(kSource, CString(L"Info :CVelorixUpdaterApp::GetScannerInfoList: ") + pszState);
     }
     OutputDebugStringW(L"\n");
     return nResult;

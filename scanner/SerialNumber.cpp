@@ -1,7 +1,7 @@
 // The two forms of scanner serial number: old (six digits) and new (five characters of
 // a restricted alphabet followed by five digits).
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "scanner/ScannerContext.h"
 
 #include <cwchar>
 

@@ -2,7 +2,8 @@
 
 #include "app/support/MessageBox.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "fw/WinApp.h"
+#include "scanner/ScannerContext.h"
 #include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
@@ -28,7 +29,7 @@ void CSetSerialNoDlg::UpdateData(BOOL bSaveAndValidate) {
 
 BOOL CSetSerialNoDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CSetSerialNoDlg::OnInitDialog");
-    if (const CVelorixUpdaterApp* pApp = GetUpdaterApp()) ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    ApplyDialogFont(m_hWnd, ScannerContext().m_fontDialog);
     m_nSelect = 0;
     ::EnableWindow(GetDlgItem(IDC_SERIAL_NUMBER), FALSE);
     m_bCanceled = 0;
@@ -57,13 +58,13 @@ void CSetSerialNoDlg::OnOK() {
         CDialog::OnOK();
         return;
     }
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    CWinApp* pApp = AfxGetApp();
     if (m_strSerialNo.IsEmpty()) {
         ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_SERIAL_EMPTY, MB_ICONSTOP, nullptr, 0, 0);
         return;
     }
     // Only new-form serial numbers can be typed.
-    if (CVelorixUpdaterApp::ClassifySerialNo(m_strSerialNo) == 10) {
+    if (CScannerContext::ClassifySerialNo(m_strSerialNo) == 10) {
         CDialog::OnOK();
         return;
     }
@@ -71,7 +72,7 @@ void CSetSerialNoDlg::OnOK() {
 }
 
 void CSetSerialNoDlg::OnCancel() {
-    if (ShowMessage(GetUpdaterApp(), nullptr, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
+    if (ShowMessage(AfxGetApp(), nullptr, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
                     MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, nullptr, 0, 0) != IDYES) {
         return;
     }

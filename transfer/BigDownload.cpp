@@ -5,13 +5,11 @@
 #include "transfer/AccessRefusal.h"
 #include "transfer/BasicCredential.h"
 #include "transfer/ModuleTransfer.h"
+#include "transfer/DownloadWindow.h"
 #include "transfer/PacedRead.h"
-#include "transfer/ProxyCredential.h"
-#include "transfer/ProxyPrompt.h"
 #include "transfer/ResumeRecord.h"
 #include "transfer/SaveFileName.h"
 #include "transfer/TransferText.h"
-#include "ui/DownloadDlg.h"
 
 #include <vector>
 
@@ -19,12 +17,12 @@ namespace {
 
 const wchar_t kSource[] = L"HttpDownload";
 const ModuleTexts kTexts = {
-    L"DownloadBigFile",
-    L"Error:CHttpDownLoad::DownloadBigFile:Failed to get httpConnection.",
-    L"Error:CHttpDownLoad::DownloadBigFile:open request failed.",
+    .pszOperation = L"DownloadBigFile",
+    .pszNoSplit = L"Error:CHttpDownLoad::DownloadBigFile:AfxParseURL failed.GetLastError code is:",
+    .pszNoConnection = L"Error:CHttpDownLoad::DownloadBigFile:Failed to get httpConnection.",
+    .pszNoRequest = L"Error:CHttpDownLoad::DownloadBigFile:open request failed.",
+    .pszFileException = L"FileException",
 };
-// A save folder and file name of this many characters or more are refused.
-constexpr int kSavePathLimit = 257;
 constexpr DWORD kStatusRangeNotSatisfiable = 416;
 
 // The announced size: the Content-Length header as a decimal number, 0 when missing or unreadable.
@@ -34,14 +32,6 @@ LONGLONG AnnouncedSize(const CHttpFile& file) {
     wchar_t* pEnd = nullptr;
     const LONGLONG nSize = _wcstoi64(strLength, &pEnd, 10);
     return pEnd && *pEnd == L'\0' && nSize > 0 ? nSize : 0;
-}
-
-DWORD QueryStatus(const CHttpFile& file) {
-    DWORD dwStatus = 0;
-    file.QueryInfoStatusCode(dwStatus);
-    DLV_LOG(kSource, LOG_LEVEL_TRACE,
-            L"Info :CHttpDownLoad::DownloadBigFile: QueryInfoStatusCode result code is:" + Decimal(dwStatus));
-    return dwStatus;
 }
 
 // Adds the range request for the rest of a part saved earlier, valid only while the file is
@@ -77,15 +67,10 @@ ResumeRecord RecordOf(const CHttpFile& request, const CString& strUrl, LONGLONG 
     return record;
 }
 
-// The folder part of a file path, with its separator.
-CString FolderOf(const CString& strPath) {
-    return strPath.Left(strPath.ReverseFind(L'\\') + 1);
-}
-
 }  // namespace
 
 int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
-                                   LONGLONG& nTotalSize, CDownloadDlg* pDlg, CSha256* pDigest) {
+                                   LONGLONG& nTotalSize, IDownloadWindow* pDlg, CSha256* pDigest) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadBigFile");
     CModuleExchange exchange(L"CHttpSessionDownloadBigFile");
     DLV_LOG(kSource, LOG_LEVEL_TRACE,
@@ -93,7 +78,8 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadBigFile: download file URL is:" + strUrl);
     CStdioFile saveFile;
     try {
-        if (const int nResult = OpenModuleRequest(exchange, strUrl, nullptr, kTexts); nResult != DL_OK) return nResult;
+        if (const int nResult = OpenModuleRequest(exchange, strUrl, RequestForm{}, kTexts); nResult != DL_OK)
+            return nResult;
         CHttpFile& request = *exchange.pFile;
 
         // The save path follows from the URL alone, so a part saved by an earlier run can be
@@ -118,25 +104,11 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
             }
         }
         if (nResumeFrom > 0 && !AskForTheRest(request, nResumeFrom, record)) return DL_ERR_CONNECT;
-        if (!request.SendRequest()) {
-            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::DownloadBigFile:Failed to Send request.");
-            return DL_ERR_CONNECT;
-        }
-        DWORD dwStatus = QueryStatus(request);
-        if (dwStatus == HTTP_STATUS_PROXY_AUTH_REQ) {
-            if (AskProxyCredential(request, pDlg->m_hWnd) != ERROR_INTERNET_FORCE_RETRY) {
-                DLV_LOG(kSource, LOG_LEVEL_ERROR,
-                        L"Error:CHttpDownLoad::DownloadBigFile:Failed to INTERNET_FORCE_RETRY.");
-                return DL_ERR_CONNECT;
-            }
-            request.SendRequest();
-            dwStatus = QueryStatus(request);
-            if (dwStatus == HTTP_STATUS_BAD_REQUEST) {
-                request.SendRequest();
-                dwStatus = QueryStatus(request);
-            }
-            if (dwStatus != HTTP_STATUS_PROXY_AUTH_REQ) RememberProxyCredential(request);
-        }
+        const auto send = [&request] { request.SendRequest(); };
+        DWORD dwStatus = 0;
+        if (const int nResult = SendModuleRequest(request, pDlg->ReportWindow(), send, send, kTexts, dwStatus);
+            nResult != DL_OK)
+            return nResult;
         const bool bResumed = nResumeFrom > 0 && dwStatus == HTTP_STATUS_PARTIAL_CONTENT;
         if (bResumed && !IsTheRest(request, nResumeFrom, record.nSize)) {
             // Not the part that was asked for: the next attempt starts from the beginning.
@@ -235,6 +207,6 @@ int CHttpDownLoad::DownloadBigFile(int nIndex, CString& strOutPath, const CStrin
     } catch (...) {
         const CString strLastError = LastErrorText();
         saveFile.Close();
-        return LogModuleException(kTexts, strLastError);
+        return LogModuleException(kTexts, strLastError, DL_ERR_RETRY);
     }
 }

@@ -1,20 +1,12 @@
 // The counting service's answer: accepted only when its return_info says exactly "OK".
 #include "app/support/FileStream.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/XmlReaderLimits.h"
+#include "transfer/TransferContext.h"
 
 namespace {
 
 const wchar_t kSource[] = L"VelorixUpdater";
-
-// The reader reports failures as HRESULTs; the log line's code is that HRESULT.
-void LogFailure(const wchar_t* pszText, HRESULT hr) {
-    SetLastError(static_cast<DWORD>(hr));
-    CString strCode;
-    NumberToText(strCode);
-    DLV_LOG(kSource, LOG_LEVEL_ERROR, CString(pszText) + strCode);
-}
 
 }  // namespace
 
@@ -25,27 +17,31 @@ BOOL CTransferContext::CheckDownloadCountResult(const CString& strPath) {
     if (FAILED(hr)) {
         // Opening is a system call: its line carries the system's error code, still the
         // thread's last error, not the HRESULT made from it.
-        CString strCode;
-        NumberToText(strCode);
-        DLV_LOG(kSource, LOG_LEVEL_ERROR,
-                L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:[FileStream::OpenFile] failed.GetLastError code is:" +
-                    strCode);
+        DLV_LOG_LAST_ERROR(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:[FileStream::OpenFile] failed.GetLastError code is:");
         return FALSE;
     }
     CLimitedXmlReader reader;
     if (FAILED(hr = reader.Create())) {
-        LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:CreateXmlReader failed.GetLastError code is:", hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:CreateXmlReader failed.GetLastError code is:", hr);
         return FALSE;
     }
     CComPtr<IUnknown> pInput;
     if (FAILED(hr = reader.CreateInput(pStream.Get(), pInput))) {
-        LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:CreateXmlReaderInputWithEncodingName failed."
-                   L"GetLastError code is:",
-                   hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:CreateXmlReaderInputWithEncodingName failed."
+            L"GetLastError code is:",
+            hr);
         return FALSE;
     }
     if (FAILED(hr = reader.AttachInput(pInput.Get()))) {
-        LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->SetInput failed.GetLastError code is:", hr);
+        DLV_LOG_HRESULT(
+            kSource, LOG_LEVEL_ERROR,
+            L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->SetInput failed.GetLastError code is:", hr);
         return FALSE;
     }
 
@@ -57,9 +53,11 @@ BOOL CTransferContext::CheckDownloadCountResult(const CString& strPath) {
         case XmlNodeType_Element:
         case XmlNodeType_EndElement:
             if (FAILED(hr = reader->GetLocalName(&pszText, nullptr))) {
-                LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->GetLocalName failed,GetLastError "
-                           L"code is:",
-                           hr);
+                DLV_LOG_HRESULT(
+                    kSource, LOG_LEVEL_ERROR,
+                    L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->GetLocalName failed,GetLastError "
+                    L"code is:",
+                    hr);
                 return FALSE;
             }
             if (wcscmp(pszText, L"return_info") == 0) bInside = nodeType == XmlNodeType_Element && !reader->IsEmptyElement();
@@ -68,9 +66,11 @@ BOOL CTransferContext::CheckDownloadCountResult(const CString& strPath) {
         case XmlNodeType_Whitespace:
             if (!bInside) break;
             if (FAILED(hr = reader->GetValue(&pszText, nullptr))) {
-                LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->GetValue failed,GetLastError code "
-                           L"is:",
-                           hr);
+                DLV_LOG_HRESULT(
+                    kSource, LOG_LEVEL_ERROR,
+                    L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->GetValue failed,GetLastError code "
+                    L"is:",
+                    hr);
                 return FALSE;
             }
             if (wcscmp(pszText, L"OK") == 0) return TRUE;
@@ -82,6 +82,8 @@ BOOL CTransferContext::CheckDownloadCountResult(const CString& strPath) {
             break;
         }
     }
-    LogFailure(L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->Read failed,GetLastError code is:", hr);
+    DLV_LOG_HRESULT(kSource, LOG_LEVEL_ERROR,
+                    L"Error::CVelorixUpdaterApp::CheckDownloadCountResult:pReader->Read failed,GetLastError code is:",
+                    hr);
     return FALSE;
 }

@@ -1,8 +1,8 @@
 #include "transfer/HttpDownload.h"
 
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
+#include "transfer/TransferContext.h"
 
 #include <algorithm>
 
@@ -16,16 +16,16 @@ const wchar_t kCountAnswerFile[] = L"DownloadCount.xml";
 BOOL CHttpDownLoad::SendDownloadCountInfo(const CString& strShortName, const CString& strVersion,
                                           const CString& strModuleUrl) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::SendDownloadCountInfo");
-    CVelorixUpdaterApp& app = *GetUpdaterApp();
-    CString strPath = app.m_strSavePath + kCountAnswerFile;
+    CTransferContext& context = TransferContext();
+    CString strPath = context.m_strSavePath + kCountAnswerFile;
     // An answer of an earlier report must never be taken for this one's.
     if (FileExists(strPath)) DeleteExistingFile(strPath);
 
-    if (app.m_arrSerial10.IsEmpty()) {
+    if (context.m_arrSerial10.IsEmpty()) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::SendDownloadCountInfo:get serialNo failed!");
         return FALSE;
     }
-    const CString strSerial = app.m_arrSerial10[0].strSerialNo;
+    const CString strSerial = context.m_arrSerial10[0].strSerialNo;
     const CString strSN = EncodeIdentifier(strSerial);
     if (strShortName.IsEmpty()) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::SendDownloadCountInfo:get shortName failed!");
@@ -40,15 +40,17 @@ BOOL CHttpDownLoad::SendDownloadCountInfo(const CString& strShortName, const CSt
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::SendDownloadCountInfo:Send Params is " + strBody);
 
     auto send = [&] {
-        return DownloadFile(DLKIND_COUNT, strPath, app.m_strSavePath, app.m_strUrlStartup, -1, nullptr, nullptr, strBody);
+        return DownloadFile(DLKIND_COUNT, strPath, context.m_strSavePath, context.m_strUrlStartup, -1, nullptr, nullptr,
+                            strBody);
     };
     int nResult = send();
-    for (int i = 0; i < app.m_nDownRetryCount && (nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE); ++i) {
+    for (int i = 0; i < context.m_nDownRetryCount && (nResult == DL_ERR_CONNECT || nResult == DL_ERR_FILE); ++i) {
         // The end of the run cuts the pause short and gives up.
-        if (!app.m_downloadWorker.SleepUnlessStopped(static_cast<DWORD>(std::max(app.m_nDownRetrySleep, 0)))) break;
+        if (!context.m_downloadWorker.SleepUnlessStopped(static_cast<DWORD>(std::max(context.m_nDownRetrySleep, 0))))
+            break;
         nResult = send();
     }
-    if (!app.CheckDownloadCountResult(strPath)) {
+    if (!context.CheckDownloadCountResult(strPath)) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::SendDownloadCountInfo:ParseXml fail.");
         return FALSE;
     }

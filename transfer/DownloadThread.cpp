@@ -2,13 +2,13 @@
 // the configured retries and the user's retry answer, reports first-attempt downloads to the
 // counting service, and marks each item downloaded or, from a failed one on, failed.
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
+#include "catalogue/SignaturePolicy.h"
 #include "transfer/DownloadListLock.h"
+#include "transfer/DownloadWindow.h"
 #include "transfer/HttpDownload.h"
 #include "transfer/PackageCheck.h"
-#include "transfer/SignaturePolicy.h"
-#include "ui/DownloadDlg.h"
+#include "transfer/TransferContext.h"
 
 #include <memory>
 
@@ -21,19 +21,24 @@ const wchar_t kSource[] = L"HttpDownload";
 const int DL_CANCELLED = -1;
 
 const CJoinableThread& Worker() {
-    return GetUpdaterApp()->m_downloadWorker;
+    return TransferContext().m_downloadWorker;
+}
+
+// Sends a message to the download dialog; it returns once the dialog has handled it.
+void Report(const IDownloadWindow& dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ::SendMessageW(dlg.ReportWindow(), msg, wParam, lParam);
 }
 
 // A confirmed cancel, one being applied, or the end of the run.
-BOOL IsCancelled(const CDownloadDlg& dlg) {
-    return dlg.m_bCancelConfirmed || dlg.m_bCanceled || Worker().StopRequested();
+BOOL IsCancelled(const IDownloadWindow& dlg) {
+    return dlg.IsCancelConfirmed() || dlg.IsCanceled() || Worker().StopRequested();
 }
 
 // Waits until no message box of the dialogs is open and takes the shared gate for the next
 // one (the dialog opens it again when its box closes). FALSE, with the gate left as it was,
 // after a cancel or at the end of the run: then nothing is to be asked.
-BOOL TakeMessageGate(const CDownloadDlg& dlg) {
-    const HANDLE hGate = GetUpdaterApp()->m_hDownloadInstallEvent.Get();
+BOOL TakeMessageGate(const IDownloadWindow& dlg) {
+    const HANDLE hGate = TransferContext().m_hDownloadInstallEvent.Get();
     if (Worker().WaitOrStop(hGate, INFINITE) != WAIT_OBJECT_0) return FALSE;
     if (!IsCancelled(dlg)) return TRUE;
     SetEvent(hGate);
@@ -42,7 +47,7 @@ BOOL TakeMessageGate(const CDownloadDlg& dlg) {
 
 // A transfer that returned DL_OK finished the item only when the dialog was not cancelled and
 // the file holds the announced size; anything else was stopped by a cancel.
-int CheckComplete(const CDownloadDlg& dlg, const CString& strPath, LONGLONG nTotalSize) {
+int CheckComplete(const IDownloadWindow& dlg, const CString& strPath, LONGLONG nTotalSize) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (IsCancelled(dlg) || !GetFileAttributesExW(strPath, GetFileExInfoStandard, &data)) return DL_CANCELLED;
     const LONGLONG nFileSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -56,10 +61,10 @@ int CheckComplete(const CDownloadDlg& dlg, const CString& strPath, LONGLONG nTot
 // tells whether the first attempt completed the file; pDigest is fed with the file's bytes.
 const int kAnnouncedWrong = -2;
 
-int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath, CSha256* pDigest,
+int FetchItem(IDownloadWindow& dlg, int i, const CUpdateInfo& item, CString& strPath, CSha256* pDigest,
               bool& bFirstAttempt) {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    const CString strSaveDir = pApp->m_strSavePath;
+    CTransferContext& context = TransferContext();
+    const CString strSaveDir = context.m_strSavePath;
     LONGLONG nTotalSize = 0;
     bFirstAttempt = false;
     int r = CHttpDownLoad::DownloadBigFile(i, strPath, strSaveDir, item.m_strModule, nTotalSize, &dlg, pDigest);
@@ -73,8 +78,9 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
     if (r != DL_ERR_RETRY) return r;
     if (IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
     for (;;) {
-        for (int nAttempt = 0; nAttempt < pApp->m_nDownRetryCount; ++nAttempt) {
-            if (!Worker().SleepUnlessStopped(static_cast<DWORD>(pApp->m_nDownRetrySleep > 0 ? pApp->m_nDownRetrySleep : 0)))
+        for (int nAttempt = 0; nAttempt < context.m_nDownRetryCount; ++nAttempt) {
+            if (!Worker().SleepUnlessStopped(
+                    static_cast<DWORD>(context.m_nDownRetrySleep > 0 ? context.m_nDownRetrySleep : 0)))
                 return DL_CANCELLED;
             if (IsCancelled(dlg)) return DL_CANCELLED;
             // A first attempt that failed before naming the file is repeated from the start;
@@ -84,7 +90,7 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
                                                             pDigest)
                            : CHttpDownLoad::RetryDownBigFile(nTotalSize, i, strPath, item.m_strModule, &dlg, pDigest);
             if (r != DL_ERR_RETRY) {
-                pApp->m_bDownloadRetry = 0;
+                context.m_bDownloadRetry = 0;
                 if (r == DL_OK) return CheckComplete(dlg, strPath, nTotalSize);
                 return IsCancelled(dlg) ? DL_CANCELLED : r;
             }
@@ -92,9 +98,9 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
             if (bFromStart && IsAnnouncedSizeWrong(item, nTotalSize)) return kAnnouncedWrong;
         }
         if (!TakeMessageGate(dlg)) return DL_CANCELLED;
-        dlg.SendMessage(WM_DL_RESULT, DL_ERR_RETRY, 0);
+        Report(dlg, WM_DL_RESULT, DL_ERR_RETRY, 0);
         if (IsCancelled(dlg)) return DL_CANCELLED;
-        if (!pApp->m_bDownloadRetry) return DL_ERR_RETRY;
+        if (!context.m_bDownloadRetry) return DL_ERR_RETRY;
     }
 }
 
@@ -104,7 +110,7 @@ int FetchItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPat
 // damaged. DL_OK when the item is complete and intact (and, after a first-attempt download,
 // acknowledged by the counting service), DL_CANCELLED, DL_ERR_DAMAGED, DL_ERR_UNSIGNED (the
 // settings require a trusted signature it lacks), or the code the thread gives up with.
-int DownloadItem(CDownloadDlg& dlg, int i, const CUpdateInfo& item, CString& strPath) {
+int DownloadItem(IDownloadWindow& dlg, int i, const CUpdateInfo& item, CString& strPath) {
     std::unique_ptr<CSha256> pDigest;
     if (!item.m_strSha256.IsEmpty()) pDigest = std::make_unique<CSha256>();
     for (int nRound = 1;; ++nRound) {
@@ -162,20 +168,23 @@ BOOL StoreDownloaded(CArray<CUpdateInfo>& list, int i, CUpdateInfo& item, const 
 }  // namespace
 
 UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
+    return DownloadThread(static_cast<IDownloadWindow*>(pParam));
+}
+
+UINT CHttpDownLoad::DownloadThread(IDownloadWindow* pDlg) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::DownloadThread");
-    auto* pDlg = static_cast<CDownloadDlg*>(pParam);
-    CArray<CUpdateInfo>* pList = pDlg ? pDlg->m_pDownloadList : nullptr;
+    CArray<CUpdateInfo>* pList = pDlg ? pDlg->GetDownloadList() : nullptr;
     bool bFirstDone = false;
     for (int i = 0; pList && i < pList->GetSize(); ++i) {
-        pDlg->SendMessage(WM_DL_ITEM_START, 0, i);
+        Report(*pDlg, WM_DL_ITEM_START, 0, i);
         CUpdateInfo item = CopyListItem(*pList, i);
         if (item.m_nProcState != ITEM_WAITING) {
-            pDlg->SendMessage(WM_DL_ITEM_DONE, static_cast<WPARAM>(item.m_nSize), i);
+            Report(*pDlg, WM_DL_ITEM_DONE, static_cast<WPARAM>(item.m_nSize), i);
             continue;
         }
         CString strPath;
         const int r = IsCancelled(*pDlg) ? DL_CANCELLED : DownloadItem(*pDlg, i, item, strPath);
-        if (r == DL_OK) pDlg->SendMessage(WM_DL_RESULT, DL_OK, 0);
+        if (r == DL_OK) Report(*pDlg, WM_DL_RESULT, DL_OK, 0);
         if (r == DL_CANCELLED || (r == DL_OK && !StoreDownloaded(*pList, i, item, strPath))) {
             DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Info :CHttpDownLoad::DownloadThread: download was canceled.");
             MarkFailedFrom(*pList, i);
@@ -185,21 +194,21 @@ UINT CHttpDownLoad::DownloadThread(LPVOID pParam) {
             // This package must not be installed; the others may still be.
             MarkFailed(*pList, i);
             if (!TakeMessageGate(*pDlg)) return 0;
-            pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), static_cast<LPARAM>(i));
+            Report(*pDlg, WM_DL_RESULT, static_cast<WPARAM>(r), static_cast<LPARAM>(i));
             continue;
         }
         if (r != DL_OK) {
             MarkFailedFrom(*pList, i);
-            if (r != DL_ERR_RETRY && TakeMessageGate(*pDlg)) pDlg->SendMessage(WM_DL_RESULT, static_cast<WPARAM>(r), 0);
+            if (r != DL_ERR_RETRY && TakeMessageGate(*pDlg)) Report(*pDlg, WM_DL_RESULT, static_cast<WPARAM>(r), 0);
             return 0;
         }
         // The installation starts with the first package on disk (the first of the list,
         // unless that one was damaged).
-        if (!bFirstDone && !Worker().StopRequested()) pDlg->SendMessage(WM_DL_FIRST_DONE, 0, 0);
+        if (!bFirstDone && !Worker().StopRequested()) Report(*pDlg, WM_DL_FIRST_DONE, 0, 0);
         bFirstDone = true;
     }
-    while (pDlg && pDlg->m_bCancelAsked && !IsCancelled(*pDlg) && Worker().SleepUnlessStopped(1000)) {
+    while (pDlg && pDlg->IsCancelAsked() && !IsCancelled(*pDlg) && Worker().SleepUnlessStopped(1000)) {
     }
-    if (pDlg && !Worker().StopRequested()) pDlg->SendMessage(WM_DL_ALL_DONE, 0, 0);
+    if (pDlg && !Worker().StopRequested()) Report(*pDlg, WM_DL_ALL_DONE, 0, 0);
     return 1;
 }

@@ -35,7 +35,7 @@ enum {
     DLKIND_COUNT = 3,      // POST of the caller's report text; saved as "DownloadCount.xml"
 };
 
-class CDownloadDlg;
+class IDownloadWindow;
 
 class CHttpDownLoad {
 public:
@@ -57,18 +57,18 @@ public:
                                CString& strOutPath);
 
     // Downloads the module at strUrl (item nIndex of the dialog's list) into strSaveDir under
-    // its numbered name, reporting progress to pDlg (not null) and obeying its pause and cancel
-    // flags. strOutPath receives the save path once the file is named; nTotalSize the size the
+    // its numbered name, reporting progress to the download dialog pDlg (not null) and obeying
+    // its pause and cancel flags. strOutPath receives the save path once the file is named; nTotalSize the size the
     // server announced. DL_OK also when the cancel flag stopped the transfer. A part that an
     // earlier run left, with its resume record, is continued when the server proves it is
     // the same file (If-Range); otherwise the file starts from the beginning. pDigest, when
     // given, ends up fed with the whole file's bytes (a kept part is read once first).
     static int DownloadBigFile(int nIndex, CString& strOutPath, const CString& strSaveDir, const CString& strUrl,
-                               LONGLONG& nTotalSize, CDownloadDlg* pDlg, CSha256* pDigest = nullptr);
+                               LONGLONG& nTotalSize, IDownloadWindow* pDlg, CSha256* pDigest = nullptr);
     // Continues the partly saved file strPath of item nIndex with a range request until it
     // holds nExpectedSize bytes; pDigest as for DownloadBigFile.
     static int RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CString& strPath, const CString& strUrl,
-                                CDownloadDlg* pDlg, CSha256* pDigest = nullptr);
+                                IDownloadWindow* pDlg, CSha256* pDigest = nullptr);
     // TRUE when the volume of strDirectory has room for nNeededBytes for the calling user.
     static BOOL CheckDiskSpace(ULONGLONG nNeededBytes, const CString& strDirectory);
 
@@ -84,14 +84,17 @@ public:
     static std::vector<std::pair<DWORD, DWORD>> GetTimeoutOptions(int nConnectTimeout, int nSendTimeout,
                                                                   int nReceiveTimeout);
 
-    // The download worker (AfxBeginThread procedure; pParam is the download dialog, a
-    // CDownloadDlg): downloads every waiting item of the dialog's list in order, retrying
-    // and reporting as the settings say, and marks each item downloaded or failed. 1 after the
-    // last item, 0 after giving up or after a cancel.
+    // The download worker: downloads every waiting item of the download dialog's list in order,
+    // retrying and reporting as the settings say, and marks each item downloaded or failed. 1
+    // after the last item, 0 after giving up or after a cancel.
+    static UINT DownloadThread(IDownloadWindow* pDlg);
+    // The same as a thread procedure (AfxBeginThread, CJoinableThread::Start): pParam must be
+    // an IDownloadWindow* (a dialog's own pointer converted to LPVOID would not point at it).
     static UINT DownloadThread(LPVOID pParam);
-    // The install worker (pParam unused): waits for m_bInstallStarted, then installs each item of
-    // the download list once it is downloaded, in list order, through the elevation bridge.
-    // 1 after the last item; 0 when the end of the run stopped it (the installer that was
+    // The install worker (pParam unused): waits for m_bInstallStarted, then installs each item
+    // of the download dialog's list (the context's DownloadWindow) once it is downloaded, in
+    // list order, through the elevation bridge, reporting to the context's InstallWindow. 1
+    // after the last item; 0 when the end of the run stopped it (the installer that was
     // running finished first).
     static UINT InstallThread(LPVOID pParam);
     // How many times the install workers of the process have looked again (once a second) at

@@ -1,13 +1,13 @@
 // The install worker: installs the items of the download list in list order as the download
 // worker makes them ready, running each item's setup commands through the elevation bridge.
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
+#include "catalogue/SignaturePolicy.h"
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
+#include "transfer/DownloadWindow.h"
 #include "transfer/HttpDownload.h"
-#include "transfer/SignaturePolicy.h"
-#include "ui/DownloadDlg.h"
+#include "transfer/TransferContext.h"
 
 namespace {
 
@@ -21,14 +21,15 @@ CString SoftwareText(const wchar_t* pszPrefix, const CUpdateInfo& item, const wc
 }
 
 const CJoinableThread& Worker() {
-    return GetUpdaterApp()->m_installWorker;
+    return TransferContext().m_installWorker;
 }
 
 // Writes the item's state into the setup manager's list. Never called under g_csDownloadList:
 // the write is a message to another process, which may be slow to answer or not answer at all.
 void ReportToSetupManager(const CUpdateInfo& item, int nStatus) {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp->m_bSetupManagerList == 1 && pApp->m_pWndFunc) pApp->m_pWndFunc->SetListItemStat(item.m_strTitle, nStatus);
+    const CTransferContext& context = TransferContext();
+    if (context.m_bSetupManagerList == 1 && context.m_pWndFunc)
+        context.m_pWndFunc->SetListItemStat(item.m_strTitle, nStatus);
 }
 
 // Runs a downloaded self-extracting package by itself, hidden, in the download folder, and
@@ -51,7 +52,7 @@ BOOL RunPackage(const CString& strPackage, const CString& strWorkDir) {
 
 class CInstaller {
 public:
-    CInstaller(CDownloadDlg& downloadDlg, CDialog& installDlg, CArray<CUpdateInfo>& list)
+    CInstaller(const IDownloadWindow& downloadDlg, const CWnd& installDlg, CArray<CUpdateInfo>& list)
         : m_downloadDlg(downloadDlg), m_installDlg(installDlg), m_list(list) {}
 
     void Run() {
@@ -113,7 +114,7 @@ private:
                 item.m_bNeedReboot = 0;
                 if (item.m_nAutoPlay == 0) {
                     if (!SignatureAllows(item.m_strLocalFile, L"CHttpDownLoad::InstallThread") ||
-                        !RunPackage(item.m_strLocalFile, GetUpdaterApp()->m_strSavePath)) {
+                        !RunPackage(item.m_strLocalFile, TransferContext().m_strSavePath)) {
                         Fail(i, item);
                         return;
                     }
@@ -129,7 +130,7 @@ private:
             }
             // A reference of the worker's own for the call: the bridge stays alive until the
             // installer has returned, whatever the rest of the program does meanwhile.
-            const CComPtr<ITheUACBridge> pBridge = GetUpdaterApp()->m_pBridge;
+            const CComPtr<ITheUACBridge> pBridge = TransferContext().m_pBridge;
             const int nResult = CHttpDownLoad::InstallApp(pBridge.Get(), strInstaller, cmd.strSetupParam, true);
             const DWORD dwLastError = GetLastError();
             DLV_LOG(kSource, LOG_LEVEL_TRACE,
@@ -162,10 +163,10 @@ private:
                 SoftwareText(L"Error:CHttpDownLoad::InstallThread: install is failed.Software:", item,
                              L",Software version is:"));
         // At the end of the run the failure is only recorded, not shown.
-        if (Worker().WaitOrStop(GetUpdaterApp()->m_hDownloadInstallEvent.Get(), INFINITE) == WAIT_OBJECT_0) {
-            m_downloadDlg.SendMessage(WM_INSTALL_ERROR, 1, 0);
+        if (Worker().WaitOrStop(TransferContext().m_hDownloadInstallEvent.Get(), INFINITE) == WAIT_OBJECT_0) {
+            ::SendMessageW(m_downloadDlg.ReportWindow(), WM_INSTALL_ERROR, 1, 0);
             m_installDlg.SendMessage(WM_INST_ITEM_FAILED, 0, i);
-            m_downloadDlg.SendMessage(WM_INSTALL_ERROR, 0, 0);
+            ::SendMessageW(m_downloadDlg.ReportWindow(), WM_INSTALL_ERROR, 0, 0);
         }
         {
             CSingleLock lock(g_csDownloadList);
@@ -175,8 +176,8 @@ private:
         ReportToSetupManager(item, SETUPMGR_FAILED);
     }
 
-    CDownloadDlg& m_downloadDlg;
-    CDialog& m_installDlg;
+    const IDownloadWindow& m_downloadDlg;
+    const CWnd& m_installDlg;
     CArray<CUpdateInfo>& m_list;
 };
 
@@ -184,16 +185,16 @@ private:
 
 UINT CHttpDownLoad::InstallThread(LPVOID) {
     DLV_TRACE_SCOPE(kSource, L"CHttpDownLoad::InstallThread");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    while (pApp->m_bInstallStarted != 1) {
+    const CTransferContext& context = TransferContext();
+    while (context.m_bInstallStarted != 1) {
         if (!Worker().SleepUnlessStopped(1000)) return 0;
     }
-    auto* pDownloadDlg = dynamic_cast<CDownloadDlg*>(pApp->m_pDownloadDlg.get());
-    CDialog* pInstallDlg = pApp->m_pInstallDlg.get();
-    CArray<CUpdateInfo>* pList = pDownloadDlg ? pDownloadDlg->m_pDownloadList : nullptr;
+    const IDownloadWindow* pDownloadDlg = context.DownloadWindow();
+    const CWnd* pInstallDlg = context.InstallWindow();
+    CArray<CUpdateInfo>* pList = pDownloadDlg ? pDownloadDlg->GetDownloadList() : nullptr;
     if (pDownloadDlg && pInstallDlg && pList) CInstaller(*pDownloadDlg, *pInstallDlg, *pList).Run();
     if (pDownloadDlg) {
-        while ((pDownloadDlg->m_bErrorShown || pDownloadDlg->m_bCanceled) && Worker().SleepUnlessStopped(1000)) {
+        while ((pDownloadDlg->IsErrorShown() || pDownloadDlg->IsCanceled()) && Worker().SleepUnlessStopped(1000)) {
         }
     }
     // At the end of the run the closing step (completion window, restart question, the setup

@@ -1,5 +1,5 @@
 // The system's credential prompt for a proxy that asks for one, with the program's notice
-// beside it while it is open.
+// beside it while it is open (the user interface gives it: CTransferContext::OpenProxyNotice).
 #pragma once
 
 #include "fw/HttpFile.h"

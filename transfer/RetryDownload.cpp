@@ -4,11 +4,11 @@
 #include "fw/Handle.h"
 #include "transfer/AccessRefusal.h"
 #include "transfer/BasicCredential.h"
+#include "transfer/DownloadWindow.h"
 #include "transfer/ModuleTransfer.h"
 #include "transfer/PacedRead.h"
 #include "transfer/ResumeRecord.h"
 #include "transfer/TransferText.h"
-#include "ui/DownloadDlg.h"
 
 #include <vector>
 
@@ -16,16 +16,14 @@ namespace {
 
 const wchar_t kSource[] = L"HttpDownload";
 const ModuleTexts kTexts = {
-    L"RetryDownBigFile",
-    L"Error::CHttpDownLoad::RetryDownBigFile:Failed to get httpConnection.",
-    L"Error::CHttpDownLoad::RetryDownBigFile:Failed to open request.",
+    .pszOperation = L"RetryDownBigFile",
+    .pszNoSplit = L"Error:CHttpDownLoad::RetryDownBigFile:AfxParseURL failed.GetLastError code is:",
+    .pszNoConnection = L"Error::CHttpDownLoad::RetryDownBigFile:Failed to get httpConnection.",
+    .pszNoRequest = L"Error::CHttpDownLoad::RetryDownBigFile:Failed to open request.",
+    .pszFileException = L"FileException",
 };
 // Free space a resumed transfer requires before each block.
 constexpr ULONGLONG kResumeFreeSpace = 104857600;
-
-CString FolderOf(const CString& strPath) {
-    return strPath.Left(strPath.ReverseFind(L'\\') + 1);
-}
 
 // Cuts the file back to nothing, for a server that answers a range request with the whole file.
 bool RestartFile(HANDLE hFile) {
@@ -43,7 +41,7 @@ bool AppendBlock(HANDLE hFile, const char* pData, DWORD dwCount) {
 }  // namespace
 
 int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CString& strPath, const CString& strUrl,
-                                    CDownloadDlg* pDlg, CSha256* pDigest) {
+                                    IDownloadWindow* pDlg, CSha256* pDigest) {
     // The two path lines below are this operation's start lines; the end line is written on every way out.
     const struct CEndLine {
         ~CEndLine() { DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CHttpDownLoad::RetryDownBigFile"); }
@@ -58,7 +56,8 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
     CModuleExchange exchange(L"CHttpSessionDownBigFile");
     CHandle hFile;
     try {
-        if (const int nResult = OpenModuleRequest(exchange, strUrl, L"HTTP/1.1", kTexts); nResult != DL_OK)
+        if (const int nResult = OpenModuleRequest(exchange, strUrl, RequestForm{.pszVersion = L"HTTP/1.1"}, kTexts);
+            nResult != DL_OK)
             return nResult;
         CHttpFile& request = *exchange.pFile;
 
@@ -91,10 +90,7 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
             DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:Failed to add request headers.");
             return DL_ERR_CONNECT;
         }
-        if (!request.SendRequest()) {
-            DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CHttpDownLoad::RetryDownBigFile:Failed to Send request.");
-            return DL_ERR_CONNECT;
-        }
+        SendLogged([&request] { request.SendRequest(); }, kTexts);
         DWORD dwStatus = 0;
         if (!request.QueryInfoStatusCode(dwStatus)) {
             DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error::CHttpDownLoad::RetryDownBigFile:Failed to query info.");
@@ -169,6 +165,6 @@ int CHttpDownLoad::RetryDownBigFile(LONGLONG nExpectedSize, int nIndex, const CS
         }
     } catch (...) {
         const CString strLastError = LastErrorText();
-        return LogModuleException(kTexts, strLastError);
+        return LogModuleException(kTexts, strLastError, DL_ERR_RETRY);
     }
 }

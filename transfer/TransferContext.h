@@ -1,17 +1,21 @@
 // What the transfer subsystem reads and keeps for one run: the request settings (time-outs,
 // retries, certificate and signature policy), the elevation bridge, the workers and the flags
-// the dialogs and the workers share.
+// the dialogs and the workers share, and the windows of the user interface it reports to.
 #pragma once
 
 #include "bridge/DlvUACBridge_h.h"
 #include "catalogue/CatalogueContext.h"
 #include "fw/ComPtr.h"
+#include "fw/Dialog.h"
 #include "fw/Handle.h"
 #include "fw/JoinableThread.h"
 #include "fw/CurrentInstance.h"
 #include "fw/String.h"
 
 #include <atomic>
+#include <memory>
+
+class IDownloadWindow;
 
 class CTransferContext : public CCatalogueContext {
 public:
@@ -20,6 +24,14 @@ public:
 
     // TRUE when the counting service's answer file at strPath says its return_info is "OK".
     BOOL CheckDownloadCountResult(const CString& strPath);
+
+    // The user interface's windows, which the user interface's context gives (none here): the
+    // download dialog and the install dialog while they exist, read by the install worker;
+    // and the program's notice beside the proxy credential prompt, opened and shown on the
+    // calling thread for as long as the prompt is open (closed with DestroyWindow).
+    virtual IDownloadWindow* DownloadWindow() const { return nullptr; }
+    virtual CWnd* InstallWindow() const { return nullptr; }
+    virtual std::unique_ptr<CDialog> OpenProxyNotice() { return nullptr; }
 
     // Settings.
     int m_nDownRetryCount = 3;
@@ -30,9 +42,6 @@ public:
     // 1: certificate errors of the update server are ignored (a private server with a
     // self-signed certificate); 0, the default, verifies certificates.
     int m_bIgnoreCertErrors = 0;
-    // [WebServer] RequireSignature=1: a package, installer or check library without a trusted
-    // Authenticode signature is not run (0, the default: its signature is only logged).
-    int m_bRequireSignature = 0;
     int m_bSetupManagerList = 0;
     CString m_strModelParam;
     CString m_strUrlStartup;  // the counting service

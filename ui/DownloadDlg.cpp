@@ -2,10 +2,10 @@
 
 #include "app/support/MessageBox.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
 #include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
+#include "fw/WinApp.h"
 #include "resources/resource.h"
 #include "transfer/DownloadListLock.h"
 #include "transfer/HttpDownload.h"
@@ -13,6 +13,7 @@
 #include "ui/InstallDlg.h"
 #include "ui/RowFont.h"
 #include "ui/TaskbarButton.h"
+#include "ui/UiContext.h"
 
 #include <algorithm>
 
@@ -43,8 +44,8 @@ BOOL CDownloadDlg::IsCollapsed() const {
 
 BOOL CDownloadDlg::OnInitDialog() {
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Start:CDownloadDlg::OnInitDialog");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    CUiContext& context = UiContext();
+    ApplyDialogFont(m_hWnd, context.m_fontDialog);
     GiveTaskbarButton(m_hWnd);
     m_listDownload.Attach(GetDlgItem(IDC_DOWNLOAD_LIST));
     m_progress.Attach(GetDlgItem(IDC_DOWNLOAD_PROGRESS));
@@ -106,7 +107,8 @@ BOOL CDownloadDlg::OnInitDialog() {
 
 void CDownloadDlg::StartDownloadThread() {
     // The application owns the worker: the end of the run stops it and waits for it.
-    if (!GetUpdaterApp()->m_downloadWorker.Start(CHttpDownLoad::DownloadThread, this)) {
+    IDownloadWindow* pWindow = this;  // what the worker reads of the dialog
+    if (!UiContext().m_downloadWorker.Start(CHttpDownLoad::DownloadThread, pWindow)) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::StartDownloadThread: the download worker did not start.");
     }
 }
@@ -114,7 +116,7 @@ void CDownloadDlg::StartDownloadThread() {
 void CDownloadDlg::ApplyLayoutNudges() {
     const int nDpi = GetScreenDpiX();
     const LANGID wLanguage = GetUILanguageId();
-    const bool bNotXp = GetUpdaterApp()->m_strOSVersion != L"5.1";
+    const bool bNotXp = UiContext().m_strOSVersion != L"5.1";
     const bool bStatusTaller =
         (nDpi <= 96 && (wLanguage == 1033 || wLanguage == 1040 || wLanguage == 1042)) ||
         (nDpi > 96 && nDpi <= 120 && bNotXp && (wLanguage == 1041 || wLanguage == 1046 || wLanguage == 1049));
@@ -225,30 +227,30 @@ void CDownloadDlg::OnItemDone(int nItem) {
 
 void CDownloadDlg::OnResult(int nCode, int nItem) {
     if (nCode == DL_OK) return;
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp->m_downloadWorker.StopRequested()) {
+    CUiContext& context = UiContext();
+    if (context.m_downloadWorker.StopRequested()) {
         // The run is ending: a result that slipped through is neither shown nor retried.
-        pApp->m_bDownloadRetry = 0;
+        context.m_bDownloadRetry = 0;
         return;
     }
     m_bErrorShown = 1;
-    ResetEvent(pApp->m_hDownloadInstallEvent.Get());
+    ResetEvent(context.m_hDownloadInstallEvent.Get());
     switch (nCode) {
     case DL_ERR_CONNECT:
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:Failed to connect to the server.");
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_CONNECT_FAILED, MB_ICONSTOP, nullptr, 0, 0);
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_CONNECT_FAILED, MB_ICONSTOP, nullptr, 0, 0);
         break;
     case DL_ERR_REFUSED:
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:The server refused access.");
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_ACCESS_REFUSED, MB_ICONSTOP, nullptr, 0, 0);
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_ACCESS_REFUSED, MB_ICONSTOP, nullptr, 0, 0);
         break;
     case DL_ERR_DISK:
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:Ran out of disk.");
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_DISK_SPACE, MB_ICONSTOP, nullptr, 0, 0);
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_DISK_SPACE, MB_ICONSTOP, nullptr, 0, 0);
         break;
     case DL_ERR_FILE:
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CDownloadDlg::WindowProc:Failed to download the file.");
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_DOWNLOAD_FAILED, MB_ICONSTOP, nullptr, 0, 0);
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_DOWNLOAD_FAILED, MB_ICONSTOP, nullptr, 0, 0);
         break;
     case DL_ERR_DAMAGED:
     case DL_ERR_UNSIGNED:
@@ -256,14 +258,15 @@ void CDownloadDlg::OnResult(int nCode, int nItem) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR,
                 nCode == DL_ERR_DAMAGED ? L"Error:CDownloadDlg::WindowProc:The downloaded file is damaged."
                                         : L"Error:CDownloadDlg::WindowProc:The downloaded file has no trusted signature.");
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, nCode == DL_ERR_DAMAGED ? IDS_MSG_PACKAGE_DAMAGED : IDS_MSG_PACKAGE_UNSIGNED,
-                    MB_ICONSTOP, nullptr, 0, 0);
-        SetEvent(pApp->m_hDownloadInstallEvent.Get());
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION,
+                    nCode == DL_ERR_DAMAGED ? IDS_MSG_PACKAGE_DAMAGED : IDS_MSG_PACKAGE_UNSIGNED, MB_ICONSTOP, nullptr,
+                    0, 0);
+        SetEvent(context.m_hDownloadInstallEvent.Get());
         m_bErrorShown = 0;
         m_bItemStarted = 0;
         // The last package was left out and none reached the disk before it: no installation
         // will end the run, so the run ends here.
-        if (m_pDownloadList && nItem == m_pDownloadList->GetSize() - 1 && pApp->m_bInstallStarted == 0) {
+        if (m_pDownloadList && nItem == m_pDownloadList->GetSize() - 1 && context.m_bInstallStarted == 0) {
             Collapse();
             PostCloseToMainDlg();
         }
@@ -272,33 +275,33 @@ void CDownloadDlg::OnResult(int nCode, int nItem) {
     case DL_ERR_RETRY: {
         DLV_LOG(kSource, LOG_LEVEL_ERROR,
                 L"Error:CDownloadDlg::WindowProc:Failed to connect to the server but need retry.");
-        const int nAnswer = ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_CONNECT_RETRY,
+        const int nAnswer = ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_CONNECT_RETRY,
                                         MB_RETRYCANCEL | MB_ICONEXCLAMATION, nullptr, 0, 0);
-        pApp->m_bDownloadRetry = nAnswer == IDRETRY ? 1 : 0;
+        context.m_bDownloadRetry = nAnswer == IDRETRY ? 1 : 0;
         break;
     }
     default:
         break;
     }
-    SetEvent(pApp->m_hDownloadInstallEvent.Get());
+    SetEvent(context.m_hDownloadInstallEvent.Get());
     m_bErrorShown = 0;
-    if (pApp->m_bDownloadRetry == 0) {
+    if (context.m_bDownloadRetry == 0) {
         Collapse();
-        if (pApp->m_bInstallStarted == 0) PostCloseToMainDlg();
+        if (context.m_bInstallStarted == 0) PostCloseToMainDlg();
     }
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End  :CDownloadDlg::WindowProc");
 }
 
 void CDownloadDlg::OnFirstDone() {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp->m_downloadWorker.StopRequested()) return;  // the run is ending: nothing new starts
-    pApp->m_bInstallStarted = 1;
-    if (pApp->m_pInstallDlg || !m_pDownloadList) return;
+    CUiContext& context = UiContext();
+    if (context.m_downloadWorker.StopRequested()) return;  // the run is ending: nothing new starts
+    context.m_bInstallStarted = 1;
+    if (context.m_pInstallDlg || !m_pDownloadList) return;
     auto pInstallDlg = std::make_unique<CInstallDlg>(m_pMainDlg);
     pInstallDlg->SetInstallList(m_pDownloadList);
     CInstallDlg* pCreated = pInstallDlg.get();
     // Stored before it is created: its install worker finds it in the application.
-    pApp->m_pInstallDlg = std::move(pInstallDlg);
+    context.m_pInstallDlg = std::move(pInstallDlg);
     if (pCreated->Create(IDD_INSTALL, m_pMainDlg)) pCreated->ShowWindow(SW_SHOW);
 }
 
@@ -313,9 +316,10 @@ LRESULT CDownloadDlg::OnCustomDraw(NMLVCUSTOMDRAW* pDraw) const {
     case CDDS_ITEMPREPAINT:
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        const CVelorixUpdaterApp* pApp = GetUpdaterApp();
+        const CUiContext& context = UiContext();
         const bool bCurrent = static_cast<int>(pDraw->nmcd.dwItemSpec) == m_nCurrentItem;
-        return DrawSubItemInFont(*pDraw, bCurrent ? pApp->m_fontTitle.GetSafeHandle() : pApp->m_fontDialog.GetSafeHandle());
+        return DrawSubItemInFont(*pDraw,
+                                 bCurrent ? context.m_fontTitle.GetSafeHandle() : context.m_fontDialog.GetSafeHandle());
     }
     default:
         return CDRF_DODEFAULT;
@@ -328,19 +332,19 @@ void CDownloadDlg::OnCancel() {
 
 void CDownloadDlg::OnButtonCancel() {
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"Start:CDownloadDlg::OnButtonCancel");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    ResetEvent(pApp->m_hDownloadInstallEvent.Get());
+    CUiContext& context = UiContext();
+    ResetEvent(context.m_hDownloadInstallEvent.Get());
     if (IsCollapsed()) {
-        if (pApp->m_pInstallDlg) pApp->m_pInstallDlg->SendMessage(WM_CLOSE);
+        if (context.m_pInstallDlg) context.m_pInstallDlg->SendMessage(WM_CLOSE);
     } else {
         m_bCancelAsked = 1;
-        const int nAnswer = ShowMessage(pApp, m_hWnd, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
+        const int nAnswer = ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
                                         MB_ICONEXCLAMATION | MB_YESNO | MB_DEFBUTTON2, nullptr, 0, 0);
         if (nAnswer == IDYES) {
             m_bCanceled = 1;
             m_bCancelConfirmed = 1;
             Collapse();
-            if (pApp->m_bInstallStarted == 1) {
+            if (context.m_bInstallStarted == 1) {
                 // The packages not downloaded yet are skipped by the install worker.
                 const int nCount = m_pDownloadList ? m_pDownloadList->GetSize() : 0;
                 CSingleLock lock(g_csDownloadList);
@@ -355,7 +359,7 @@ void CDownloadDlg::OnButtonCancel() {
             m_bCancelAsked = 0;
         }
     }
-    SetEvent(pApp->m_hDownloadInstallEvent.Get());
+    SetEvent(context.m_hDownloadInstallEvent.Get());
     DLV_LOG(kSource, LOG_LEVEL_TRACE, L"End:CDownloadDlg::OnButtonCancel");
 }
 

@@ -9,18 +9,26 @@
 #include "fw/Controls.h"
 #include "fw/Dialog.h"
 #include "fw/String.h"
+#include "transfer/DownloadWindow.h"
 
 #include <atomic>
 
-class CDownloadDlg : public CDialog {
+class CDownloadDlg : public CDialog, public IDownloadWindow {
 public:
     // pMainDlg: the main dialog, which receives the end-of-run request (may be null).
     explicit CDownloadDlg(CWnd* pMainDlg = nullptr);
 
     void SetDownloadList(CArray<CUpdateInfo>* pDownloadList);
-    CArray<CUpdateInfo>* GetDownloadList() const { return m_pDownloadList; }
+    CArray<CUpdateInfo>* GetDownloadList() const override { return m_pDownloadList; }
     // TRUE once the dialog was collapsed to a zero-size window (downloads over, error or cancel).
     BOOL IsCollapsed() const;
+
+    // What the workers read (IDownloadWindow).
+    HWND ReportWindow() const override { return m_hWnd; }
+    bool IsCancelAsked() const override { return m_bCancelAsked != 0; }
+    bool IsCanceled() const override { return m_bCanceled != 0; }
+    bool IsCancelConfirmed() const override { return m_bCancelConfirmed != 0; }
+    bool IsErrorShown() const override { return m_bErrorShown != 0; }
 
     CListCtrl m_listDownload;
     CProgressCtrl m_progress;

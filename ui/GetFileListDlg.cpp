@@ -1,11 +1,11 @@
 #include "ui/GetFileListDlg.h"
 
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
 #include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"
+#include "ui/UiContext.h"
 
 namespace {
 // The least time the window stays on the screen, so it never just flickers.
@@ -27,9 +27,9 @@ BOOL CGetFileListPropDlg::DestroyWindow() {
 
 BOOL CGetFileListPropDlg::OnInitDialog() {
     if (m_pFont) ApplyDialogFont(m_hWnd, *m_pFont);
-    const CVelorixUpdaterApp* pApp = GetUpdaterApp();
     const int nDpi = GetScreenDpiX();
-    if (nDpi > 96 && nDpi <= 120 && pApp && pApp->m_strOSVersion != L"5.1" && GetUILanguageId() == 1041) {
+    if (nDpi > 96 && nDpi <= 120 && HasUiContext() && UiContext().m_strOSVersion != L"5.1" &&
+        GetUILanguageId() == 1041) {
         GrowWindow(m_hWnd, 20, 0);
         NudgeControl(m_hWnd, -1, 10, 0, 10, 0);
         NudgeControl(m_hWnd, IDCANCEL, 10, 0, 0, 0);

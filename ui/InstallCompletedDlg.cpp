@@ -1,12 +1,12 @@
 #include "ui/InstallCompletedDlg.h"
 
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"
 #include "ui/TaskbarButton.h"
+#include "ui/UiContext.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,10 +20,10 @@ CInstallCompletedDlg::CInstallCompletedDlg(CWnd* pMainDlg)
 
 BOOL CInstallCompletedDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CInstallCompletedDlg::OnInitDialog");
-    const CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    const CUiContext& context = UiContext();
+    ApplyDialogFont(m_hWnd, context.m_fontDialog);
     GiveTaskbarButton(m_hWnd);
-    CWnd(GetDlgItem(IDC_COMPLETED_TITLE)).SetFont(pApp->m_fontTitle);
+    CWnd(GetDlgItem(IDC_COMPLETED_TITLE)).SetFont(context.m_fontTitle);
 
     RECT rcWindow = {};
     GetWindowRect(&rcWindow);
@@ -35,7 +35,7 @@ BOOL CInstallCompletedDlg::OnInitDialog() {
     const LANGID wLanguage = GetUILanguageId();
     const LANGID kNudged[] = {1031, 1033, 1036, 1040, 1042, 1046, 1049, 3082};
     const bool bNudged = std::find(std::begin(kNudged), std::end(kNudged), wLanguage) != std::end(kNudged);
-    if (nDpi >= 97 && nDpi <= 120 && pApp->m_strOSVersion != L"5.1" && bNudged) {
+    if (nDpi >= 97 && nDpi <= 120 && context.m_strOSVersion != L"5.1" && bNudged) {
         PlaceControl(m_hWnd, IDC_COMPLETED_TITLE, 27, 5, 0, 0);
         PlaceControl(m_hWnd, IDC_STATIC, 27, 20, 0, 10);
         if (wLanguage == 1031) {

@@ -2,11 +2,11 @@
 
 #include "app/support/MessageBox.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
 #include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Controls.h"
+#include "fw/WinApp.h"
 #include "resources/resource.h"
 #include "setupmgr/WndFunc.h"
 #include "transfer/DownloadListLock.h"
@@ -14,6 +14,7 @@
 #include "ui/InstallCompletedDlg.h"
 #include "ui/RestartConfrimDlg.h"
 #include "ui/TaskbarButton.h"
+#include "ui/UiContext.h"
 
 namespace {
 const wchar_t kSource[] = L"InstallDlg";
@@ -45,8 +46,8 @@ void CInstallDlg::SetRebootRequired() {
 
 BOOL CInstallDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CInstallDlg::OnInitDialog");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    CUiContext& context = UiContext();
+    ApplyDialogFont(m_hWnd, context.m_fontDialog);
     GiveTaskbarButton(m_hWnd);
     RECT rcWork = {};
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0)) {
@@ -66,7 +67,7 @@ BOOL CInstallDlg::OnInitDialog() {
     for (int i = 0; i < nCount; ++i) m_nInstallTotal += CopyListItem(*m_pDownloadList, i).m_nProgressSteps;
     ShowInstallCount(1);
 
-    pApp->m_bInstallStarted = 1;
+    context.m_bInstallStarted = 1;
     StartInstallThread();
     AdjustDialogWindow(m_hWnd);
     return TRUE;
@@ -74,7 +75,7 @@ BOOL CInstallDlg::OnInitDialog() {
 
 void CInstallDlg::StartInstallThread() {
     // The application owns the worker: the end of the run stops it and waits for it.
-    if (!GetUpdaterApp()->m_installWorker.Start(CHttpDownLoad::InstallThread, this)) {
+    if (!UiContext().m_installWorker.Start(CHttpDownLoad::InstallThread, this)) {
         DLV_LOG(kSource, LOG_LEVEL_ERROR, L"Error:CInstallDlg::StartInstallThread: the install worker did not start.");
     }
 }
@@ -128,19 +129,19 @@ BOOL CInstallDlg::IsRestartNeeded() const {
 
 void CInstallDlg::HideDialogs() const {
     ShowWindow(SW_HIDE);
-    const CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp->m_pDownloadDlg) pApp->m_pDownloadDlg->ShowWindow(SW_HIDE);
+    const CUiContext& context = UiContext();
+    if (context.m_pDownloadDlg) context.m_pDownloadDlg->ShowWindow(SW_HIDE);
 }
 
 void CInstallDlg::OnAllDone() {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp->m_installWorker.StopRequested()) return;  // the run is already ending
+    CUiContext& context = UiContext();
+    if (context.m_installWorker.StopRequested()) return;  // the run is already ending
     const BOOL bRestart = IsRestartNeeded();
-    if (pApp->m_bSetupManagerList == 1) {
-        if (bRestart && pApp->m_pWndFunc) {
+    if (context.m_bSetupManagerList == 1) {
+        if (bRestart && context.m_pWndFunc) {
             ShowWindow(SW_HIDE);
-            pApp->m_pWndFunc->FreeMask();
-            const int nResult = pApp->m_pWndFunc->StartSetupManChecking();
+            context.m_pWndFunc->FreeMask();
+            const int nResult = context.m_pWndFunc->StartSetupManChecking();
             if (nResult == 1) {
                 SetRebootRequired();
             } else if (nResult == 0) {
@@ -162,14 +163,14 @@ void CInstallDlg::OnAllDone() {
 }
 
 void CInstallDlg::OnItemFailed(int nItem) {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp->m_installWorker.StopRequested()) return;  // no question while the run ends
+    CUiContext& context = UiContext();
+    if (context.m_installWorker.StopRequested()) return;  // no question while the run ends
     CString strTitle;
     if (m_pDownloadList && nItem >= 0 && nItem < m_pDownloadList->GetSize()) {
         strTitle = CopyListItem(*m_pDownloadList, nItem).m_strTitle;
     }
-    ResetEvent(pApp->m_hDownloadInstallEvent.Get());
-    ShowMessage(pApp, nullptr, IDS_CAPTION, IDS_MSG_INSTALL_FAILED, MB_ICONSTOP, nullptr, 0, 0,
+    ResetEvent(context.m_hDownloadInstallEvent.Get());
+    ShowMessage(AfxGetApp(), nullptr, IDS_CAPTION, IDS_MSG_INSTALL_FAILED, MB_ICONSTOP, nullptr, 0, 0,
                 static_cast<const wchar_t*>(strTitle));
-    SetEvent(pApp->m_hDownloadInstallEvent.Get());
+    SetEvent(context.m_hDownloadInstallEvent.Get());
 }

@@ -2,16 +2,17 @@
 
 #include "app/support/MessageBox.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
 #include "fw/StdioFile.h"
+#include "fw/WinApp.h"
 #include "resources/resource.h"
 #include "transfer/HttpDownload.h"
 #include "ui/DialogLayout.h"
 #include "ui/DownloadDlg.h"
 #include "ui/TaskbarButton.h"
+#include "ui/UiContext.h"
 
 #include <cwchar>
 #include <memory>
@@ -29,11 +30,6 @@ const LPARAM kTextLimit = 0x7FFFFFFE;
 const int kPageControls[] = {IDC_LICENSE_HEADING, IDC_LICENSE_INSTRUCTION, IDC_LICENSE_TEXT,
                              IDC_LICENSE_ACCEPT,  IDC_LICENSE_DECLINE,     IDC_LICENSE_PRINT,
                              IDC_LICENSE_BACK,    IDC_LICENSE_CANCEL};
-
-// nLine: the caller's source line, so that each record points at its own place.
-void Log(int nLine, int nLevel, const wchar_t* pszText) {
-    WriteLog(L"", kSource, nLine, pszText, nLevel, -1);
-}
 
 // Feeds the rich edit the next block of the open file; a read error stops the stream.
 DWORD CALLBACK ReadFileBlock(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb) {
@@ -77,8 +73,7 @@ void CLicenseDlg::SetDownloadList(CArray<CUpdateInfo>* pDownloadList) {
 
 BOOL CLicenseDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CLicenseDlg::OnInitDialog");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp) ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    if (HasUiContext()) ApplyDialogFont(m_hWnd, UiContext().m_fontDialog);
     GiveTaskbarButton(m_hWnd);
     m_richLicense.Attach(GetDlgItem(IDC_LICENSE_TEXT));
     m_richPrint.Attach(GetDlgItem(IDC_LICENSE_PRINT_COPY));
@@ -93,7 +88,7 @@ BOOL CLicenseDlg::OnInitDialog() {
     // Nothing can be accepted or passed before the first licence is on the page.
     EnableLicenseControls(FALSE);
 
-    const CString strOSVersion = pApp ? pApp->m_strOSVersion : CString();
+    const CString strOSVersion = HasUiContext() ? UiContext().m_strOSVersion : CString();
     const int nDpi = GetScreenDpiX();
     if (nDpi >= 97 && nDpi <= 120 && strOSVersion != L"5.1" && GetUILanguageId() == 1031) {
         NudgeControl(m_hWnd, IDC_LICENSE_ACCEPT, 0, 0, 25, 0);
@@ -206,9 +201,11 @@ LRESULT CLicenseDlg::EULAUpdate() {
     return 0;
 }
 
-void CLicenseDlg::EndRun(UINT nMessageId, int nLine, const wchar_t* pszLogText) {
-    if (nMessageId) ShowMessage(GetUpdaterApp(), m_hWnd, IDS_CAPTION, nMessageId, MB_ICONHAND, nullptr, 0, 0);
-    if (pszLogText) Log(nLine, LOG_LEVEL_ERROR, pszLogText);
+void CLicenseDlg::ShowFailure(UINT nMessageId) {
+    ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, nMessageId, MB_ICONHAND, nullptr, 0, 0);
+}
+
+void CLicenseDlg::EndRun() {
     if (m_pParent) m_pParent->PostMessage(WM_ONLINEUPDATE_CLOSE);
 }
 
@@ -217,7 +214,9 @@ void CLicenseDlg::RTFSetup() {
     const wchar_t kUnreadable[] = L"Error:CLicenseDlg::RTFSetup:Failed to read the rtf file.";
     if (m_nLicenseIndex < 0 || m_nLicenseIndex >= m_pDownloadList->GetSize()) {
         // No package has a licence: nothing can be accepted.
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
+        ShowFailure(IDS_MSG_LICENSE_UNREADABLE);
+        DLV_LOG_ERROR(kSource, kUnreadable);
+        EndRun();
         return;
     }
     if (m_pDownloadList->GetAt(m_nLicenseIndex).m_strLicenseFile.IsEmpty()) {
@@ -225,27 +224,39 @@ void CLicenseDlg::RTFSetup() {
         case DL_OK:
             break;
         case DL_ERR_CONNECT:
-            EndRun(IDS_MSG_CONNECT_FAILED, __LINE__, L"Error:CLicenseDlg::RTFSetup:Failed to connect to the server.");
+            ShowFailure(IDS_MSG_CONNECT_FAILED);
+            DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::RTFSetup:Failed to connect to the server.");
+            EndRun();
             return;
         case DL_ERR_REFUSED:
-            EndRun(IDS_MSG_ACCESS_REFUSED, __LINE__, L"Error:CLicenseDlg::RTFSetup:The server refused access.");
+            ShowFailure(IDS_MSG_ACCESS_REFUSED);
+            DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::RTFSetup:The server refused access.");
+            EndRun();
             return;
         case DL_ERR_FILE:
-            EndRun(IDS_MSG_DOWNLOAD_FAILED, __LINE__, L"Error:CLicenseDlg::RTFSetup:Failed to download the file.");
+            ShowFailure(IDS_MSG_DOWNLOAD_FAILED);
+            DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::RTFSetup:Failed to download the file.");
+            EndRun();
             return;
         case LICENSE_UNREADABLE:
-            EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
+            ShowFailure(IDS_MSG_LICENSE_UNREADABLE);
+            DLV_LOG_ERROR(kSource, kUnreadable);
+            EndRun();
             return;
         default:
-            EndRun(0, __LINE__, nullptr);
+            EndRun();
             return;
         }
     } else if (UpdateLicense(FALSE, m_nLicenseIndex) == LICENSE_UNREADABLE) {
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
+        ShowFailure(IDS_MSG_LICENSE_UNREADABLE);
+        DLV_LOG_ERROR(kSource, kUnreadable);
+        EndRun();
         return;
     }
     if (ReadRtfToPrintCtrl(m_pDownloadList->GetAt(m_nLicenseIndex).m_strLicenseFile)) {
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, kUnreadable);
+        ShowFailure(IDS_MSG_LICENSE_UNREADABLE);
+        DLV_LOG_ERROR(kSource, kUnreadable);
+        EndRun();
     }
 }
 
@@ -254,20 +265,19 @@ int CLicenseDlg::UpdateLicense(BOOL bDownload, int nIndex) {
     if (nIndex < 0 || nIndex >= m_pDownloadList->GetSize()) return LICENSE_BAD_INDEX;
     if (bDownload) {
         CUpdateInfo info = m_pDownloadList->GetAt(nIndex);
-        CVelorixUpdaterApp* pApp = GetUpdaterApp();
-        const CString strSavePath = pApp ? pApp->m_strSavePath : CString();
+        const CString strSavePath = HasUiContext() ? UiContext().m_strSavePath : CString();
         CString strSaved;
         const int nResult = CHttpDownLoad::DownloadFile(DLKIND_FILE, strSaved, strSavePath, info.m_strLicenseURL, nIndex,
                                                         m_hWnd, nullptr, CString());
         if (nResult != DL_OK) {
-            Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::UpdateLicense:Failed to download the file");
+            DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::UpdateLicense:Failed to download the file");
             return nResult;
         }
         info.m_strLicenseFile = strSaved;
         m_pDownloadList->SetAt(nIndex, info);
     }
     if (!StreamRtfFile(m_richLicense, m_pDownloadList->GetAt(nIndex).m_strLicenseFile)) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::UpdateLicense:Failed to read rtf file");
+        DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::UpdateLicense:Failed to read rtf file");
         return LICENSE_UNREADABLE;
     }
     m_richLicense.SetSel(-1, 0);
@@ -275,13 +285,13 @@ int CLicenseDlg::UpdateLicense(BOOL bDownload, int nIndex) {
 }
 
 BOOL CLicenseDlg::ReadRtfToPrintCtrl(const CString& strPath) {
-    Log(__LINE__, LOG_LEVEL_TRACE, L"Start:CLicenseDlg::ReadRtfToPrintCtrl");
+    DLV_LOG_TRACE(kSource, L"Start:CLicenseDlg::ReadRtfToPrintCtrl");
     if (!StreamRtfFile(m_richPrint, strPath)) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::ReadRtfToPrintCtrl:Failed to read rtf file");
-        Log(__LINE__, LOG_LEVEL_TRACE, L"End  :CLicenseDlg::ReadRtfToPrintCtrl");
+        DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::ReadRtfToPrintCtrl:Failed to read rtf file");
+        DLV_LOG_TRACE(kSource, L"End  :CLicenseDlg::ReadRtfToPrintCtrl");
         return TRUE;
     }
-    Log(__LINE__, LOG_LEVEL_TRACE, L"End:CLicenseDlg::ReadRtfToPrintCtrl");
+    DLV_LOG_TRACE(kSource, L"End:CLicenseDlg::ReadRtfToPrintCtrl");
     return FALSE;
 }
 
@@ -331,22 +341,24 @@ void CLicenseDlg::OnButtonPrev() {
     }
     if (UpdateLicense(FALSE, m_nLicenseIndex) == LICENSE_UNREADABLE ||
         ReadRtfToPrintCtrl(m_pDownloadList->GetAt(m_nLicenseIndex).m_strLicenseFile)) {
-        EndRun(IDS_MSG_LICENSE_UNREADABLE, __LINE__, L"Error:CLicenseDlg::OnButtonPrev:Failed to parse the file.");
+        ShowFailure(IDS_MSG_LICENSE_UNREADABLE);
+        DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::OnButtonPrev:Failed to parse the file.");
+        EndRun();
         return;
     }
     ShowPage();
 }
 
 void CLicenseDlg::OnButtonCancel() {
-    Log(__LINE__, LOG_LEVEL_TRACE, L"Start:CLicenseDlg::OnButtonCancel");
-    const int nAnswer = ShowMessage(GetUpdaterApp(), m_hWnd, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
+    DLV_LOG_TRACE(kSource, L"Start:CLicenseDlg::OnButtonCancel");
+    const int nAnswer = ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION_QUESTION, IDS_MSG_CANCEL_INSTALL,
                                     MB_ICONEXCLAMATION | MB_YESNO | MB_DEFBUTTON2, nullptr, 0, 0);
     if (nAnswer == IDYES && m_pParent) m_pParent->PostMessage(WM_ONLINEUPDATE_CLOSE);
-    Log(__LINE__, LOG_LEVEL_TRACE, L"End:CLicenseDlg::OnButtonCancel");
+    DLV_LOG_TRACE(kSource, L"End:CLicenseDlg::OnButtonCancel");
 }
 
 void CLicenseDlg::DoPrint() {
-    Log(__LINE__, LOG_LEVEL_TRACE, L"Start:CLicenseDlg::DoPrint");
+    DLV_LOG_TRACE(kSource, L"Start:CLicenseDlg::DoPrint");
     // The default printer entry reads "device,driver,port"; the port may itself hold commas.
     wchar_t szPrinter[160] = {};
     ::GetProfileStringW(L"windows", L"device", L",,,", szPrinter, 160);
@@ -357,11 +369,11 @@ void CLicenseDlg::DoPrint() {
 
     const CCreatedDC hDC(pszDriver ? ::CreateDCW(pszDriver, pszDevice, pszPort, nullptr) : nullptr);
     if (!hDC) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::DoPrint:Failed to create the printer environment.");
+        DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::DoPrint:Failed to create the printer environment.");
     } else {
         PrintRTF(m_richPrint, hDC.Get());
     }
-    Log(__LINE__, LOG_LEVEL_TRACE, L"End:CLicenseDlg::DoPrint");
+    DLV_LOG_TRACE(kSource, L"End:CLicenseDlg::DoPrint");
 }
 
 BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
@@ -370,7 +382,7 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
     di.cbSize = sizeof(di);
     di.lpszDocName = L"License";
     if (::StartDocW(hDC, &di) < 1) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to start Printer");
+        DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::PrintRTF:Failed to start Printer");
         return FALSE;
     }
 
@@ -394,13 +406,13 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
     BOOL bPrinted = TRUE;
     while (bPrinted && fr.chrg.cpMin < nEnd) {
         if (::StartPage(hDC) < 1) {
-            Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to start page.");
+            DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::PrintRTF:Failed to start page.");
             bPrinted = FALSE;
             break;
         }
         const LONG nNext = static_cast<LONG>(::SendMessageW(hRich, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&fr)));
         if (nNext <= fr.chrg.cpMin) {
-            Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Failed to print:cpMin <= fr.chrg.cpMin.");
+            DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::PrintRTF:Failed to print:cpMin <= fr.chrg.cpMin.");
             bPrinted = FALSE;
             break;
         }
@@ -411,21 +423,20 @@ BOOL CLicenseDlg::PrintRTF(HWND hRich, HDC hDC) {
 
     if (bPrinted) {
         ::EndDoc(hDC);
-        Log(__LINE__, LOG_LEVEL_TRACE, L"Info :CLicenseDlg::PrintRTF:Print is success(EndDoc).");
+        DLV_LOG_TRACE(kSource, L"Info :CLicenseDlg::PrintRTF:Print is success(EndDoc).");
     } else {
         ::AbortDoc(hDC);
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CLicenseDlg::PrintRTF:Print is failed(AbortDoc).");
+        DLV_LOG_ERROR(kSource, L"Error:CLicenseDlg::PrintRTF:Print is failed(AbortDoc).");
     }
     return bPrinted;
 }
 
 // The download dialog takes over from here; the application keeps it until the run ends.
 void CLicenseDlg::OpenDownloadDialog() {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
     auto pDownloadDlg = std::make_unique<CDownloadDlg>(m_pParent);
     pDownloadDlg->SetDownloadList(m_pDownloadList);
     CDownloadDlg* pCreated = pDownloadDlg.get();
     // Stored before it is created: its download worker starts during the creation.
-    pApp->m_pDownloadDlg = std::move(pDownloadDlg);
+    UiContext().m_pDownloadDlg = std::move(pDownloadDlg);
     if (pCreated->Create(IDD_DOWNLOAD, m_pParent)) pCreated->ShowWindow(SW_SHOW);
 }

@@ -59,8 +59,10 @@ private:
     BOOL HasLicense(int nIndex) const;
     // Enables the page once its text is loaded; focus on the decline button.
     void ShowPage();
-    // Shows message nMessageId (0: none), logs pszLogText (null: nothing) and ends the run.
-    void EndRun(UINT nMessageId, int nLine, const wchar_t* pszLogText);
+    // A failure that ends the run: the user is told with message nMessageId, the caller logs
+    // the failure at its own line, then EndRun asks the main dialog to close.
+    void ShowFailure(UINT nMessageId);
+    void EndRun();
     // Hands the accepted download list to the download dialog.
     void OpenDownloadDialog();
 

@@ -1,8 +1,8 @@
 #include "ui/NotifyDlg.h"
 
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "resources/resource.h"
+#include "ui/UiContext.h"
 
 namespace {
 const wchar_t kSource[] = L"NotifyDlg";
@@ -12,8 +12,8 @@ CNotifyDlg::CNotifyDlg() : CDialog(IDD_PROXY_NOTIFY) {}
 
 BOOL CNotifyDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CNotifyDlg::OnInitDialog");
-    const CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp && pApp->m_fontTitle.GetSafeHandle()) CWnd(GetDlgItem(IDC_NOTIFY_TITLE)).SetFont(pApp->m_fontTitle);
+    if (HasUiContext() && UiContext().m_fontTitle.GetSafeHandle())
+        CWnd(GetDlgItem(IDC_NOTIFY_TITLE)).SetFont(UiContext().m_fontTitle);
     RECT rcWork = {};
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0)) {
         RECT rcWindow = {};

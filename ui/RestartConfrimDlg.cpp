@@ -2,12 +2,12 @@
 
 #include "app/support/Log.h"
 #include "app/support/WindowMessages.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/VrxCommon.h"
 #include "resources/resource.h"
 #include "ui/DialogLayout.h"
 #include "ui/InstallDlg.h"
 #include "ui/TaskbarButton.h"
+#include "ui/UiContext.h"
 
 namespace {
 const wchar_t kSource[] = L"RestartConfrimDlg";
@@ -21,14 +21,13 @@ CRestartConfrimDlg::CRestartConfrimDlg(CWnd* pMainDlg) : CDialog(IDD_RESTART_CON
 
 BOOL CRestartConfrimDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CRestartConfrimDlg::OnInitDialog");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    if (pApp) ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    if (HasUiContext()) ApplyDialogFont(m_hWnd, UiContext().m_fontDialog);
     GiveTaskbarButton(m_hWnd);
     // The dialog is still hidden here, and a hidden dialog is not promised to keep a focus it
     // is given: Yes gets it once the dialog is on screen.
     PostMessage(kFocusYes);
 
-    if (pApp && pApp->m_bRestartPending == 1) {
+    if (HasUiContext() && UiContext().m_bRestartPending == 1) {
         SetDlgItemText(IDC_RESTART_TEXT, LoadStringLimited(IDS_RESTART_PENDING, kTextLength));
         SetDlgItemText(IDC_RESTART_NO, LoadStringLimited(IDS_RESTART_PENDING_NO, kTextLength));
         ApplyStartupNudges();

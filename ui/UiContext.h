@@ -13,6 +13,11 @@ public:
     CUiContext();
     ~CUiContext() override;
 
+    // The transfer workers' view of the dialogs below, and the proxy prompt's notice.
+    IDownloadWindow* DownloadWindow() const override;
+    CWnd* InstallWindow() const override;
+    std::unique_ptr<CDialog> OpenProxyNotice() override;
+
     std::unique_ptr<CDialog> m_pInstallDlg;
     std::unique_ptr<CDialog> m_pDownloadDlg;
     int m_bRestartPending = 0;
@@ -23,3 +28,6 @@ private:
 
 // The run's dialog context (the application object, or the last context a test built).
 CUiContext& UiContext();
+// FALSE while no context exists (a dialog a test shows on its own): such a dialog keeps the
+// template's font and defaults.
+BOOL HasUiContext();

@@ -2,16 +2,17 @@
 
 #include "app/support/MessageBox.h"
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
 #include "app/support/WindowMessages.h"
 #include "app/support/WindowOrder.h"
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
+#include "fw/WinApp.h"
 #include "resources/resource.h"
 #include "transfer/UACBridgeClient.h"
 #include "ui/DialogLayout.h"
 #include "ui/LicenseDlg.h"
 #include "ui/RowFont.h"
+#include "ui/UiContext.h"
 
 #include <cwctype>
 #include <vector>
@@ -28,10 +29,6 @@ const LANGID kLangJapanese = 1041;
 const LANGID kLangSpanish = 3082;
 // Posted after every toggle attempt: the list's marks follow the items again.
 const UINT WM_SYNC_CHECK_MARKS = WM_APP + 1;
-
-void Log(int nLine, int nLevel, const wchar_t* pszText) {
-    WriteLog(L"", kSource, nLine, pszText, nLevel, -1);
-}
 
 bool IsOldWindows(const CString& strVersion) {
     return strVersion == L"5.1" || strVersion == L"5.2";
@@ -115,13 +112,13 @@ void CVelorixUpdaterDlg::SetUpdateInfoList(CArray<CUpdateInfo>* pUpdateInfoList)
 
 BOOL CVelorixUpdaterDlg::OnInitDialog() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterDlg::OnInitDialog");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
-    ApplyDialogFont(m_hWnd, pApp->m_fontDialog);
+    const CUiContext& context = UiContext();
+    ApplyDialogFont(m_hWnd, context.m_fontDialog);
     m_listUpdate.Attach(GetDlgItem(IDC_UPDATE_LIST));
     ::SetWindowTextW(HeadingStatic(m_hWnd), LoadStringLimited(IDS_UPDATE_HEADING, kTextLength));
 
     const bool bHasItems = m_pUpdateInfoList && m_pUpdateInfoList->GetSize() > 0;
-    if (pApp->m_bSetupManagerList == 1 && bHasItems) {
+    if (context.m_bSetupManagerList == 1 && bHasItems) {
         SetSelectedSize();
         if (!CheckDiskSpaceEnough()) {
             MarkAllOutOfDisk();
@@ -162,21 +159,21 @@ void CVelorixUpdaterDlg::MarkAllOutOfDisk() {
         info.m_strDescription = strOutOfDisk;
         info.m_nStatus = STATUSFLAG_OUTOFDISK;
         info.m_bChecked = 0;
-        Log(__LINE__, LOG_LEVEL_TRACE,
-            CString(L"Info :CVelorixUpdaterDlg::OnInitDialog Out of Disk.current product is:") + info.m_strID);
+        DLV_LOG_TRACE(
+            kSource, CString(L"Info :CVelorixUpdaterDlg::OnInitDialog Out of Disk.current product is:") + info.m_strID);
         m_pUpdateInfoList->SetAt(i, info);
     }
 }
 
 void CVelorixUpdaterDlg::ApplyLayoutNudges() {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    const CUiContext& context = UiContext();
     const int nDpi = GetScreenDpiX();
     const LANGID wLanguage = GetUILanguageId();
     if (nDpi <= 96) {
         if (wLanguage == kLangJapanese) NudgeControl(m_hWnd, IDC_UPDATE_TOTAL_SIZE, -2, 0, 14, 0);
         return;
     }
-    if (nDpi > 120 || pApp->m_strOSVersion == L"5.1") return;
+    if (nDpi > 120 || context.m_strOSVersion == L"5.1") return;
     if (wLanguage == kLangJapanese) {
         NudgeWindow(m_hWnd, HeadingStatic(m_hWnd), 0, 0, 0, 15);
         NudgeControl(m_hWnd, IDC_UPDATE_LIST, 0, 15, 0, 0);
@@ -256,7 +253,7 @@ BOOL CVelorixUpdaterDlg::UpdateCheckBox(int nIndex) {
     // Whatever the answer, the marks are put back in line with the items once the list
     // control has finished its own handling of the click or key.
     PostMessage(WM_SYNC_CHECK_MARKS);
-    if (GetUpdaterApp()->m_bSetupManagerList == 1) return TRUE;
+    if (UiContext().m_bSetupManagerList == 1) return TRUE;
     if (!m_pUpdateInfoList || nIndex < 0 || nIndex >= m_pUpdateInfoList->GetSize()) return TRUE;
     CUpdateInfo info = m_pUpdateInfoList->GetAt(nIndex);
     if (info.m_nStatus != STATUSFLAG_NONE) return TRUE;
@@ -322,7 +319,7 @@ LRESULT CVelorixUpdaterDlg::OnListNotify(const NMHDR& header) {
         return OnListKeyDown(reinterpret_cast<const NMLVKEYDOWN&>(header));
     case LVN_ITEMCHANGED: {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if (GetUpdaterApp()->m_strOSVersion != L"5.1")
+        if (UiContext().m_strOSVersion != L"5.1")
             ShowDetails(static_cast<int>(m_listUpdate.SendMessage(LVM_GETSELECTIONMARK)));
         // A mark the control changed by itself goes back to the item's state.
         if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_STATEIMAGEMASK) != (change.uOldState & LVIS_STATEIMAGEMASK))
@@ -339,7 +336,7 @@ LRESULT CVelorixUpdaterDlg::OnListNotify(const NMHDR& header) {
 LRESULT CVelorixUpdaterDlg::OnListKeyDown(const NMLVKEYDOWN& key) {
     if (key.wVKey == VK_LEFT || key.wVKey == VK_RIGHT) return 1;
     const int nMark = static_cast<int>(m_listUpdate.SendMessage(LVM_GETSELECTIONMARK));
-    if (GetUpdaterApp()->m_strOSVersion != L"5.1") {
+    if (UiContext().m_strOSVersion != L"5.1") {
         if (nMark == -1) return 1;
         switch (key.wVKey) {
         case VK_SPACE:
@@ -375,13 +372,13 @@ LRESULT CVelorixUpdaterDlg::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const int nItem = static_cast<int>(draw.nmcd.dwItemSpec);
-        const CVelorixUpdaterApp* pApp = GetUpdaterApp();
+        const CUiContext& context = UiContext();
         if (m_pUpdateInfoList && nItem >= 0 && nItem < m_pUpdateInfoList->GetSize() &&
             m_pUpdateInfoList->GetAt(nItem).m_nStatus != STATUSFLAG_NONE) {
             draw.clrText = RGB(192, 192, 192);
-            return DrawSubItemInFont(draw, pApp->m_fontTitle.GetSafeHandle());
+            return DrawSubItemInFont(draw, context.m_fontTitle.GetSafeHandle());
         }
-        return DrawSubItemInFont(draw, pApp->m_fontDialog.GetSafeHandle());
+        return DrawSubItemInFont(draw, context.m_fontDialog.GetSafeHandle());
     }
     default:
         return 0;
@@ -395,33 +392,35 @@ void CVelorixUpdaterDlg::OnButtonUpdate() {
 
 BOOL CVelorixUpdaterDlg::OnButtonUpdateCore() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterDlg::OnButtonUpdateCore");
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    const CUiContext& context = UiContext();
     if (!IsCurUserAdmin()) {
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_NOT_ADMIN, MB_ICONEXCLAMATION, nullptr, 0, 0);
-        Log(__LINE__, 2, L"Warning:CVelorixUpdaterDlg::OnButtonUpdateCore: user is not Administrator.");
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_NOT_ADMIN, MB_ICONEXCLAMATION, nullptr, 0, 0);
+        DLV_LOG(kSource, LOG_LEVEL_WARNING,
+                L"Warning:CVelorixUpdaterDlg::OnButtonUpdateCore: user is not Administrator.");
         return AbandonInstall();
     }
 
-    if (!IsOldWindows(pApp->m_strOSVersion)) {
+    if (!IsOldWindows(context.m_strOSVersion)) {
         CString strLua, strConsent, strSecure;
         bool bRefuse = false;
         if (CheckUACLevel(strLua, strConsent, strSecure)) {
             const CString strPrefix = L"Info :CVelorixUpdaterDlg::OnButtonUpdateCore: ";
-            Log(__LINE__, LOG_LEVEL_TRACE, strPrefix + L"EnableLUA value is " + strLua);
-            Log(__LINE__, LOG_LEVEL_TRACE, strPrefix + L"ConsentPromptBehaviorAdmin value is " + strConsent);
-            Log(__LINE__, LOG_LEVEL_TRACE, strPrefix + L"PromptOnSecureDesktop value is " + strSecure);
+            DLV_LOG_TRACE(kSource, strPrefix + L"EnableLUA value is " + strLua);
+            DLV_LOG_TRACE(kSource, strPrefix + L"ConsentPromptBehaviorAdmin value is " + strConsent);
+            DLV_LOG_TRACE(kSource, strPrefix + L"PromptOnSecureDesktop value is " + strSecure);
             if (strLua == L"1" && strConsent == L"5" && strSecure == L"0") {
-                Log(__LINE__, LOG_LEVEL_TRACE, strPrefix + L"UAC level is 3.");
+                DLV_LOG_TRACE(kSource, strPrefix + L"UAC level is 3.");
                 bRefuse = true;
             }
         } else {
-            Log(__LINE__, LOG_LEVEL_TRACE,
+            DLV_LOG_TRACE(
+                kSource,
                 L"Info :CVelorixUpdaterDlg::OnButtonUpdateCore: get UAC level failed.the message of change UAC level "
                 L"need to show.");
             bRefuse = true;
         }
-        if (bRefuse &&
-            ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_UAC_LEVEL, MB_ICONEXCLAMATION | MB_OK, nullptr, 0, 0) == IDOK)
+        if (bRefuse && ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_UAC_LEVEL, MB_ICONEXCLAMATION | MB_OK,
+                                   nullptr, 0, 0) == IDOK)
             return AbandonInstall();
     }
 
@@ -431,7 +430,8 @@ BOOL CVelorixUpdaterDlg::OnButtonUpdateCore() {
         NumberToText(strError);
         SendMessage(WM_ELEVATE_COMPLETED, 0, static_cast<LPARAM>(hr));
         if (hr != S_OK) {
-            Log(__LINE__, LOG_LEVEL_ERROR,
+            DLV_LOG_ERROR(
+                kSource,
                 CString(L"Error:CVelorixUpdaterDlg::OnButtonUpdateCore: CoGetObject failed and create UAC failed,"
                         L"GetLastError code is:") +
                     strError);
@@ -441,8 +441,8 @@ BOOL CVelorixUpdaterDlg::OnButtonUpdateCore() {
     }
 
     if (!CheckDiskSpaceEnough()) {
-        ShowMessage(pApp, m_hWnd, IDS_CAPTION, IDS_MSG_DISK_SPACE, MB_ICONHAND, nullptr, 0, 0);
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::OnButtonUpdateCore: not enough Disk space.");
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_DISK_SPACE, MB_ICONHAND, nullptr, 0, 0);
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::OnButtonUpdateCore: not enough Disk space.");
         return AbandonInstall();
     }
 
@@ -451,7 +451,7 @@ BOOL CVelorixUpdaterDlg::OnButtonUpdateCore() {
 }
 
 BOOL CVelorixUpdaterDlg::AbandonInstall() {
-    if (GetUpdaterApp()->m_bSetupManagerList == 1) {
+    if (UiContext().m_bSetupManagerList == 1) {
         m_nResult = 0;
         OnCancel();
     }
@@ -462,7 +462,7 @@ void CVelorixUpdaterDlg::OpenLicenseDialog() {
     // The first page is always the catalogue's licence.
     if (m_arrDownloadList.GetSize() > 0) {
         CUpdateInfo first = m_arrDownloadList.GetAt(0);
-        first.m_strLicenseURL = GetUpdaterApp()->m_strLicense;
+        first.m_strLicenseURL = UiContext().m_strLicense;
         m_arrDownloadList.SetAt(0, first);
     }
     ShowWindow(SW_HIDE);
@@ -475,22 +475,20 @@ void CVelorixUpdaterDlg::OpenLicenseDialog() {
     m_pLicenseDlg->ShowWindow(SW_SHOW);
 }
 
-HRESULT CVelorixUpdaterDlg::CreateBridge() {
-    return CreateUACBridge(m_hWnd, GetUpdaterApp()->m_pBridge);
-}
+HRESULT CVelorixUpdaterDlg::CreateBridge() { return CreateUACBridge(m_hWnd, UiContext().m_pBridge); }
 
 BOOL CVelorixUpdaterDlg::HasAdministratorsGroup(const TOKEN_GROUPS& groups) {
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     PSID pAdministrators = nullptr;
     if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
                                   0, &pAdministrators)) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: AllocateAndInitializeSid failed!");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: AllocateAndInitializeSid failed!");
         return FALSE;
     }
     BOOL bFound = FALSE;
     for (DWORD i = 0; i < groups.GroupCount && !bFound; ++i) bFound = EqualSid(groups.Groups[i].Sid, pAdministrators);
     FreeSid(pAdministrators);
-    if (!bFound) Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: user is not admin.");
+    if (!bFound) DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: user is not admin.");
     return bFound;
 }
 
@@ -498,7 +496,7 @@ BOOL CVelorixUpdaterDlg::IsCurUserAdmin() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterDlg::IsCurUserAdmin");
     HANDLE hTokenRaw = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hTokenRaw)) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: OpenProcessToken failed!");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: OpenProcessToken failed!");
         return FALSE;
     }
     // The group list as large as the token says it is (a token of a user in many groups does
@@ -509,7 +507,7 @@ BOOL CVelorixUpdaterDlg::IsCurUserAdmin() {
     std::vector<ULONG_PTR> arrBuffer(dwSize / sizeof(ULONG_PTR) + 1);
     if (dwSize == 0 || !GetTokenInformation(hToken.Get(), TokenGroups, arrBuffer.data(),
                                             static_cast<DWORD>(arrBuffer.size() * sizeof(ULONG_PTR)), &dwSize)) {
-        Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: GetTokenInformation failed!");
+        DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::IsCurUserAdmin: GetTokenInformation failed!");
         return FALSE;
     }
     return HasAdministratorsGroup(*reinterpret_cast<const TOKEN_GROUPS*>(arrBuffer.data()));
@@ -531,16 +529,16 @@ BOOL CVelorixUpdaterDlg::CheckUACLevel(CString& strLua, CString& strConsent, CSt
 }
 
 BOOL CVelorixUpdaterDlg::CheckDiskSpaceEnough() {
-    CVelorixUpdaterApp* pApp = GetUpdaterApp();
+    const CUiContext& context = UiContext();
     std::vector<DriveNeed> arrDrives = FixedDrives();
-    const CString strSaveDrive = DriveOf(pApp->m_strSavePath);
-    const CString strInstallDrive = DriveOf(pApp->m_strInstallDir);
+    const CString strSaveDrive = DriveOf(context.m_strSavePath);
+    const CString strInstallDrive = DriveOf(context.m_strInstallDir);
     for (int i = 0; i < m_arrDownloadList.GetSize(); ++i) {
         const CUpdateInfo& info = m_arrDownloadList.GetAt(i);
         if (info.m_bChecked != 1) continue;
         AddNeed(arrDrives, strSaveDrive, info.m_nSize);
         AddNeed(arrDrives, strSaveDrive, info.m_nInstallSize);
-        AddNeed(arrDrives, SetupParamNames(info, pApp->m_strInstallDir) ? strInstallDrive : strSaveDrive,
+        AddNeed(arrDrives, SetupParamNames(info, context.m_strInstallDir) ? strInstallDrive : strSaveDrive,
                 info.m_nInstallSize);
     }
     for (const DriveNeed& drive : arrDrives) {
@@ -550,14 +548,14 @@ BOOL CVelorixUpdaterDlg::CheckDiskSpaceEnough() {
             CString strText;
             strText.Format(L"Warning:CVelorixUpdaterDlg::CheckDiskSpaceEnough: The free space of disk(%s) cannot be read.",
                            static_cast<const wchar_t*>(drive.strName));
-            Log(__LINE__, LOG_LEVEL_TRACE, strText);
+            DLV_LOG_TRACE(kSource, strText);
             continue;
         }
         if (available.QuadPart < drive.nNeed + kDiskReserve) {
             CString strText;
             strText.Format(L"Error:CVelorixUpdaterDlg::CheckDiskSpaceEnough: The disk(%s) do not have enough space.",
                            static_cast<const wchar_t*>(drive.strName));
-            Log(__LINE__, LOG_LEVEL_ERROR, strText);
+            DLV_LOG_ERROR(kSource, strText);
             return FALSE;
         }
     }
@@ -567,7 +565,7 @@ BOOL CVelorixUpdaterDlg::CheckDiskSpaceEnough() {
 void CVelorixUpdaterDlg::OnButtonCancel() {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterDlg::OnButtonCancel");
     if (m_pUpdateInfoList && m_pUpdateInfoList->GetSize() > 0 &&
-        ShowMessage(GetUpdaterApp(), m_hWnd, IDS_CAPTION, IDS_MSG_CANCEL_INSTALL,
+        ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_CANCEL_INSTALL,
                     MB_ICONEXCLAMATION | MB_YESNO | MB_DEFBUTTON2, nullptr, 0, 0) == IDNO) {
         m_nResult = 0;
         return;
@@ -583,9 +581,9 @@ void CVelorixUpdaterDlg::OnlineUpdateClose() {
 void CVelorixUpdaterDlg::ElevateCompleted(HRESULT hr) {
     DLV_TRACE_SCOPE(kSource, L"CVelorixUpdaterDlg::ElevateCompleted");
     if (hr == S_OK || hr == kElevationDeclined) return;
-    ShowMessage(GetUpdaterApp(), m_hWnd, IDS_CAPTION, IDS_MSG_INTERNAL_ERROR, MB_ICONHAND, nullptr, 0, 0);
+    ShowMessage(AfxGetApp(), m_hWnd, IDS_CAPTION, IDS_MSG_INTERNAL_ERROR, MB_ICONHAND, nullptr, 0, 0);
     OnlineUpdateClose();
-    Log(__LINE__, LOG_LEVEL_ERROR, L"Error:CVelorixUpdaterDlg::ElevateCompleted: Create UAC is failed.");
+    DLV_LOG_ERROR(kSource, L"Error:CVelorixUpdaterDlg::ElevateCompleted: Create UAC is failed.");
 }
 
 BOOL CVelorixUpdaterDlg::OnWindowPosChanging(WINDOWPOS& pos) {

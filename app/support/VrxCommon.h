@@ -9,7 +9,7 @@
 #include <windows.h>
 
 // Log levels of WriteLog.
-enum { LOG_LEVEL_ERROR = 1, LOG_LEVEL_TRACE = 3 };
+enum { LOG_LEVEL_ERROR = 1, LOG_LEVEL_WARNING = 2, LOG_LEVEL_TRACE = 3 };
 
 // Appends one line to the main log <common application data>\Dralvex\Dralvex.log:
 // timestamp, level, source file name and line, and the text exactly as given.

@@ -87,7 +87,7 @@ TEST_F(InternetTest, GetReadsTheWholeBinaryBody) {
     m_server.SetRoute("GET", "/files/setup.exe", BodyRoute(strBody));
 
     CExchange exchange(m_server, L"GET", "/files/setup.exe");
-    EXPECT_TRUE(exchange.File().SendRequest());
+    EXPECT_NO_THROW(exchange.File().SendRequest());
     EXPECT_EQ(200u, exchange.Status());
     DWORD dwLength = 0;
     EXPECT_TRUE(exchange.File().QueryInfo(HTTP_QUERY_CONTENT_LENGTH, dwLength));
@@ -110,10 +110,10 @@ TEST_F(InternetTest, PostSendsHeaderAndBodyAndCanBeResent) {
     const wchar_t* pszHeader = L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8";
 
     CExchange exchange(m_server, L"POST", "/list/AutoUpdate.aspx?lang=en");
-    EXPECT_TRUE(exchange.File().SendRequest(pszHeader, strBody.data(), static_cast<DWORD>(strBody.size())));
+    EXPECT_NO_THROW(exchange.File().SendRequest(pszHeader, strBody.data(), static_cast<DWORD>(strBody.size())));
     EXPECT_EQ(200u, exchange.Status());
     EXPECT_EQ("<list/>", ReadBody(exchange.File()));
-    EXPECT_TRUE(exchange.File().SendRequest(pszHeader, strBody.data(), static_cast<DWORD>(strBody.size())));
+    EXPECT_NO_THROW(exchange.File().SendRequest(pszHeader, strBody.data(), static_cast<DWORD>(strBody.size())));
     EXPECT_EQ(200u, exchange.Status());
 
     const auto requests = m_server.GetRequests();
@@ -133,7 +133,7 @@ TEST_F(InternetTest, ErrorStatusesReachTheCallerWithoutException) {
         route.m_nStatus = nStatus;
         m_server.SetRoute("GET", "/status", route);
         CExchange exchange(m_server, L"GET", "/status");
-        EXPECT_TRUE(exchange.File().SendRequest());
+        EXPECT_NO_THROW(exchange.File().SendRequest());
         EXPECT_EQ(static_cast<DWORD>(nStatus), exchange.Status());
     }
     CExchange exchange(m_server, L"GET", "/no/such/route");

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -432,6 +433,32 @@ TEST_F(BigDownloadTest, AResetConnectionIsWorthARetry) {
     m_server.SetRoute("GET", "/m/reset.exe", BodyRoute(Pattern(500 * 1024)));
     EXPECT_EQ(DL_OK, Retry("/m/reset.exe", m_nTotal));
     EXPECT_EQ(Pattern(500 * 1024), ReadFileBytes(m_strOutPath));
+}
+
+TEST_F(BigDownloadTest, ASendThatFailsIsNamedBeforeTheExceptionLines) {
+    // The framework throws when the request cannot be sent; the send's own line comes first,
+    // and the transfer is worth another attempt.
+    const std::wstring strUrl = m_server.Url("/m/gone.exe");
+    m_server.Stop();
+    m_strOutPath = m_strSaveDir + L"gone_01.exe";
+    const struct {
+        const wchar_t* pszOperation;
+        std::function<int()> run;
+    } cases[] = {
+        {L"DownloadBigFile",
+         [&] { return CHttpDownLoad::DownloadBigFile(0, m_strOutPath, m_strSaveDir, strUrl.c_str(), m_nTotal, &m_dlg); }},
+        {L"RetryDownBigFile",
+         [&] { return CHttpDownLoad::RetryDownBigFile(10, 0, m_strOutPath, strUrl.c_str(), &m_dlg); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszOperation);
+        const CLogTail log;
+        EXPECT_EQ(DL_ERR_RETRY, c.run());
+        const CString strPrefix = CString(L"Error:CHttpDownLoad::") + c.pszOperation + L":";
+        const int iSend = log.Text().Find(strPrefix + L"Failed to Send request.");
+        ASSERT_GE(iSend, 0);
+        EXPECT_GT(log.Text().Find(strPrefix + L"InternetException"), iSend);
+    }
 }
 
 TEST_F(BigDownloadTest, AServerThatStallsForeverEndsTheReadAndTheRetryResumes) {

@@ -340,6 +340,19 @@ TEST_F(DownloadFileTest, RefusedConnectionLogsTheInternetException) {
     EXPECT_STREQ(L"unchanged", m_strOutPath);
 }
 
+TEST_F(DownloadFileTest, ASendThatFailsIsNamedBeforeTheExceptionLines) {
+    // The framework throws when the request cannot be sent; the send's own line comes first.
+    const std::wstring strUrl = m_server.Url("/list");
+    m_server.Stop();
+    const CLogTail log;
+    EXPECT_EQ(DL_ERR_CONNECT, Download(DLKIND_CATALOGUE, strUrl));
+    const auto lines = log.Lines();
+    const auto it = std::find(lines.begin(), lines.end(), "[1] Error:CHttpDownLoad::DownloadFile:Failed to Send request.");
+    ASSERT_NE(lines.end(), it);
+    ASSERT_NE(lines.end(), it + 1);
+    EXPECT_EQ("[1] Error:CHttpDownLoad::DownloadFile:InternetException", it[1]);
+}
+
 TEST_F(DownloadFileTest, FileNamesFromTheUrlStayInTheSaveFolder) {
     const struct {
         const char* pszPath;

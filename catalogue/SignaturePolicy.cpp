@@ -1,7 +1,7 @@
-#include "transfer/SignaturePolicy.h"
+#include "catalogue/SignaturePolicy.h"
 
 #include "app/support/Log.h"
-#include "app/VelorixUpdater.h"
+#include "catalogue/CatalogueContext.h"
 #include "fw/FileTrust.h"
 
 namespace {
@@ -13,7 +13,7 @@ bool SignatureAllows(const CString& strPath, const wchar_t* pszWho) {
     DLV_LOG(kSource, LOG_LEVEL_TRACE,
             CString(L"Info :") + pszWho + L":The signature of [" + strPath + L"] is " + trust.StatusText() +
                 L", signer [" + trust.strSigner + L"]");
-    if (trust.IsTrusted() || GetUpdaterApp()->m_bRequireSignature == 0) return true;
+    if (trust.IsTrusted() || CatalogueContext().m_bRequireSignature == 0) return true;
     DLV_LOG(kSource, LOG_LEVEL_ERROR,
             CString(L"Error:") + pszWho + L":The file has no trusted signature and RequireSignature=1: [" + strPath + L"]");
     return false;
