@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/DialogProbe.h"
+#include "tests/common/FuncLog.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/RunDriver.h"
 #include "tests/fixtures/http/FolderFiles.h"
@@ -17,10 +18,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,7 +62,6 @@ CString RunOnceValue(const wchar_t* pszName) {
 
 // Keeps a screenshot of the screen as it is now for looking at later: build/screenshots/<name>.bmp.
 void KeepScreenshot(const wchar_t* pszName) {
-    Sleep(1000);  // the window paints itself first
     const CString strFolder = TestBinDir() + L"\\..\\screenshots";
     CreateDirectoryW(strFolder, nullptr);
     SaveScreenshot(strFolder + L"\\" + pszName + L".bmp");
@@ -206,9 +208,7 @@ protected:
         return nullptr;
     }
     // The next message box of the run: its texts, answered with nButton.
-    DialogTexts AnswerBox(int nButton, DWORD dwTimeoutMs = kStepMs) {
-        return AnswerDialog(WaitForDialog(m_run.ProcessId(), L"#32770", dwTimeoutMs), nButton);
-    }
+    DialogTexts AnswerBox(int nButton) { return AnswerNextDialog(m_run.ProcessId(), nButton, L"#32770", kStepMs); }
 
     ProgramRun m_run{L"endtoend"};
     CHttpFixtureServer m_server;
@@ -437,6 +437,7 @@ TEST_F(EndToEndTest, UnderTheSetupManagerItsRequestsAreInstalledAndItsLastPageDe
                                            L"/item", L"0", L"Zorv Capture: Auto Download", L"/item", L"2",
                                            L"Setup Utility"});
     ASSERT_TRUE(setupManager.IsReady());
+    DeleteFuncLog();
     ASSERT_TRUE(m_run.Start());
     // The setup manager's page waits, masked, while the licences show (no list first).
     const HWND hDownload = AcceptLicences();
@@ -464,10 +465,10 @@ TEST_F(EndToEndTest, UnderTheSetupManagerItsRequestsAreInstalledAndItsLastPageDe
     setupManager.ShowLastPage();
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(setupManager.Control(1012)) != FALSE; }, kStepMs));
     KeepScreenshot(L"setupmanager-last-page");
-    for (const int nId : {1012, 1011, 1002}) {
-        setupManager.Click(nId);
-        Sleep(300);
-    }
+    // The program's watch has seen the last page (its function log says so) before the
+    // clicks, each of which the setup manager has handled when Click returns.
+    ASSERT_TRUE(WaitUntil([] { return HasFuncLogRecord(L"WAIT_OBJECT_0 OK."); }, kStepMs));
+    for (const int nId : {1012, 1011, 1002}) setupManager.Click(nId);
     ASSERT_TRUE(m_run.Wait(30000));
     EXPECT_STREQ(L"empty", RunOnceValue(L"DralvexRebootRequired"));
     EXPECT_STREQ(L"absent", RunOnceValue(L"Dralvex"));
@@ -548,22 +549,35 @@ TEST_F(EndToEndTest, ASetupManagerThatStopsAnsweringFreezesNoWindowOfTheProgram)
     CFakeSetupManagerProcess setupManager({L"/download", L"/item", L"0", L"Zorv Scanner Driver: Auto Download",
                                            L"/item", L"0", L"Zorv Capture: Auto Download"});
     ASSERT_TRUE(setupManager.IsReady());
+    DeleteFuncLog();
     ASSERT_TRUE(m_run.Start());
     const HWND hDownload = AcceptLicences();
     ASSERT_NE(nullptr, hDownload);
     ASSERT_TRUE(WaitUntil([&] { return Installed(L"driver"); }, 2 * kStepMs));
-    // From now on the setup manager handles nothing for 12 seconds; the installer ends within them.
-    setupManager.Freeze(12000);
-    const ULONGLONG nFreezeEnd = GetTickCount64() + 12000;
+    // From now on the setup manager handles nothing for 12 seconds; the installer ends within
+    // them. The program's download window is probed until the setup manager answers again.
+    std::atomic<bool> bThawed{false};
+    std::thread freeze([&] {
+        EXPECT_TRUE(setupManager.Freeze(12000));
+        bThawed = true;
+    });
     int nProbes = 0;
-    while (GetTickCount64() < nFreezeEnd) {
+    int nAnswered = 0;
+    EXPECT_TRUE(WaitUntil([&] {
         DWORD_PTR dwResult = 0;
-        EXPECT_NE(0, SendMessageTimeoutW(hDownload, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &dwResult)) << "probe " << nProbes;
         ++nProbes;
-        Sleep(250);
-    }
-    EXPECT_TRUE(WaitUntil([&] { return setupManager.ItemImage(0) == 2; }, kStepMs) ||
-                ReadFileText(L"C:\\ProgramData\\Dralvex\\WndFunc.log").Find(L"the item state is not written") >= 0)
+        if (SendMessageTimeoutW(hDownload, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &dwResult)) ++nAnswered;
+        return bThawed.load();
+    }));
+    freeze.join();
+    EXPECT_GT(nProbes, 1);
+    EXPECT_EQ(nProbes, nAnswered) << "probes that got no answer within 2 s";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return setupManager.ItemImage(0) == 2 ||
+                   ReadFileText(FuncLogPath()).Find(L"the item state is not written") >= 0;
+        },
+        kStepMs))
         << "image " << setupManager.ItemImage(0);
     ASSERT_TRUE(m_run.Wait(2 * kStepMs));
 }

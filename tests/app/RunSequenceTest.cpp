@@ -17,11 +17,6 @@ const char kValidIni[] =
 
 const wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
-// The box the program shows, read and answered; null texts when none appeared.
-DialogTexts AnswerBox(const ProgramRun& run, int nButton) {
-    return AnswerDialog(WaitForDialog(run.ProcessId(), nullptr), nButton);
-}
-
 bool FolderExists(const CString& strPath) {
     const DWORD dw = GetFileAttributesW(strPath);
     return dw != INVALID_FILE_ATTRIBUTES && (dw & FILE_ATTRIBUTE_DIRECTORY);
@@ -163,7 +158,7 @@ TEST(RunSequence, AFileInPlaceOfTheDownloadFolderEndsWithMessage1015) {
     ASSERT_NE(nullptr, pFile);
     fclose(pFile);
     ASSERT_TRUE(run.Start());
-    const DialogTexts box = AnswerBox(run, IDOK);
+    const DialogTexts box = AnswerNextDialog(run.ProcessId(), IDOK, nullptr);
     EXPECT_STREQ(L"Dralvex", box.strCaption);
     EXPECT_TRUE(box.Contains(L"You do not have the privileges to access Dralvex.\nCheck your privileges."));
     ASSERT_TRUE(run.Wait());
@@ -178,7 +173,7 @@ TEST(RunSequence, AConflictingUpdaterEndsTheRunWithMessage1073) {
     ProgramRun run(L"conflict");
     run.WriteIni(kValidIni);
     ASSERT_TRUE(run.Start());
-    const DialogTexts box = AnswerBox(run, IDOK);
+    const DialogTexts box = AnswerNextDialog(run.ProcessId(), IDOK, nullptr);
     EXPECT_TRUE(box.Contains(L"Another installation is in progress. You must complete that installation before "
                              L"continuing this one."));
     ASSERT_TRUE(run.Wait());
@@ -194,7 +189,7 @@ TEST(RunSequence, PendingRestartAsksOnceAndASecondStartEndsSilently) {
     ProgramRun first(L"restart-first");
     first.WriteIni(kValidIni);
     ASSERT_TRUE(first.Start());
-    const HWND hQuestion = WaitForDialog(first.ProcessId(), L"zorvSeries_Downloader_WindowClass", 20000);
+    const HWND hQuestion = WaitForDialog(first.ProcessId(), L"zorvSeries_Downloader_WindowClass");
     ASSERT_NE(nullptr, hQuestion);
     const DialogTexts question = ReadDialog(hQuestion);
     EXPECT_STREQ(L"Dralvex", question.strCaption);
@@ -227,10 +222,10 @@ TEST(RunSequence, WithoutScannersTheRunEndsWhenTheSerialNumberDialogIsCancelled)
     run.WriteIni(kValidIni);
     ASSERT_TRUE(run.Start());
     // No scanner-information tool: Skip the detection, then cancel the serial-number dialog.
-    const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass", 20000);
+    const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass");
     ASSERT_NE(nullptr, hDetection);
     PressButton(hDetection, 1013);
-    const HWND hSerial = WaitForDialog(run.ProcessId(), L"#32770", 20000);
+    const HWND hSerial = WaitForDialog(run.ProcessId(), L"#32770");
     ASSERT_NE(nullptr, hSerial);
     PressButton(hSerial, IDCANCEL);
     // The question is the other dialog of the process.
@@ -263,11 +258,11 @@ TEST(RunSequence, OnWindowsXpTheDialogsUseTahoma) {
         ProgramRun run(L"sequence-xp");
         run.WriteIni(kValidIni);
         ASSERT_TRUE(run.Start());
-        const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass", 20000);
+        const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass");
         ASSERT_NE(nullptr, hDetection);
         EXPECT_STREQ(c.pszFace, FontFace(GetDlgItem(hDetection, 1013)));
         PressButton(hDetection, 1013);
-        const HWND hSerial = WaitForDialog(run.ProcessId(), L"#32770", 20000);
+        const HWND hSerial = WaitForDialog(run.ProcessId(), L"#32770");
         ASSERT_NE(nullptr, hSerial);
         EXPECT_STREQ(c.pszFace, FontFace(GetDlgItem(hSerial, 4004)));
         // Cancel, and Yes to the question over the serial-number dialog: the run ends.

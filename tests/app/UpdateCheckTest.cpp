@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace {
 
@@ -86,8 +85,8 @@ TEST_F(UpdateCheckTest, OutcomesWithoutAProgressWindow) {
         Answer(c.nStatus, c.pszBody);
         const CLogTail log;
         CBoxAnswerer answerer({IDOK});
+        // A box is answered, and its texts recorded, before the check goes on.
         EXPECT_EQ(c.nResult, m_app.NewSoftCheck(nullptr));
-        Sleep(200);
         const std::vector<CString> arrTexts = answerer.Texts();
         if (c.pszBox) {
             EXPECT_TRUE(Has(arrTexts, c.pszBox));
@@ -107,7 +106,6 @@ TEST_F(UpdateCheckTest, ASaveFolderTooLongForTheCatalogueGivesMessage1013) {
     m_app.m_strSavePath = CString(L'x', 250) + L"\\";
     CBoxAnswerer answerer({IDOK});
     EXPECT_EQ(NEWSOFT_DOWNLOAD_FAILED, m_app.NewSoftCheck(nullptr));
-    Sleep(200);
     EXPECT_TRUE(Has(answerer.Texts(), L"Failed to download the file."));
 }
 
@@ -118,7 +116,7 @@ TEST_F(UpdateCheckTest, CancelBeforeTheRequestAsksFirst) {
         const size_t nRequestsBefore = m_server.GetRequests().size();
         CGetFileListDlg progress;
         ASSERT_TRUE(progress.CreateThread());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), kWaitBoundMs));
         progress.m_bCancel = 1;
         const CLogTail log;
         CBoxAnswerer answerer({nAnswer});
@@ -137,18 +135,20 @@ TEST_F(UpdateCheckTest, CancelBeforeTheRequestAsksFirst) {
 }
 
 TEST_F(UpdateCheckTest, CancelDuringTheRequestAsksAfterTheDownloadBeforeParsing) {
-    Answer(200, kCatalogue, 1500);
     CGetFileListDlg progress;
     ASSERT_TRUE(progress.CreateThread());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
-    std::thread user([&progress] {
-        Sleep(400);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), kWaitBoundMs));
+    // The user presses Cancel while the answer is on its way.
+    HttpRoute route;
+    route.m_strBody = kCatalogue;
+    route.m_beforeAnswer = [&progress] {
         PressButton(progress.m_hDlg, IDCANCEL);
-    });
+        WaitUntil([&progress] { return progress.m_bCancel != 0; });
+    };
+    m_server.SetRoute("POST", "/list", route);
     const CLogTail log;
     CBoxAnswerer answerer({IDYES});
     EXPECT_EQ(NEWSOFT_STOPPED, m_app.NewSoftCheck(&progress));
-    user.join();
     EXPECT_TRUE(Has(answerer.Texts(), kStopQuestion));
     EXPECT_EQ(1u, m_server.GetRequests().size());
     EXPECT_TRUE(log.Contains(L"End  :CHttpDownLoad::DownloadFile"));
@@ -167,23 +167,6 @@ std::string CatalogueWithSettingsFrom(CHttpFixtureServer& server, const HttpRout
     return strCatalogue;
 }
 
-// Presses the progress window's Cancel once the server has received a request for path
-// after its first nSkipped requests.
-std::thread CancelWhenRequested(CHttpFixtureServer& server, CGetFileListDlg& progress, const std::string& strPath,
-                                size_t nSkipped) {
-    return std::thread([&server, &progress, strPath, nSkipped] {
-        const bool bRequested = WaitUntil(
-            [&] {
-                const auto requests = server.GetRequests();
-                for (size_t n = nSkipped; n < requests.size(); ++n)
-                    if (requests[n].m_strPath == strPath) return true;
-                return false;
-            },
-            10000);
-        if (bRequested) PressButton(progress.m_hDlg, IDCANCEL);
-    });
-}
-
 }  // namespace
 
 // The last stop point of the check comes after the extension step, which asks on its own:
@@ -192,7 +175,7 @@ std::thread CancelWhenRequested(CHttpFixtureServer& server, CGetFileListDlg& pro
 TEST_F(UpdateCheckTest, CancelDuringTheExtensionStepEndsWithoutASecondQuestion) {
     const struct {
         const char* pszCase;
-        int nStatus;           // the settings file's answer, after a pause in which Cancel is pressed
+        int nStatus;           // the settings file's answer, sent once Cancel was pressed
         size_t nQuestions;
     } cases[] = {
         // Fetched: the extension step's next checkpoint asks, Yes ends the check.
@@ -203,20 +186,22 @@ TEST_F(UpdateCheckTest, CancelDuringTheExtensionStepEndsWithoutASecondQuestion) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszCase);
+        CGetFileListDlg progress;
+        ASSERT_TRUE(progress.CreateThread());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), kWaitBoundMs));
         HttpRoute settings;
         settings.m_nStatus = c.nStatus;
         settings.m_strBody = "[Setup]\r\n";
-        settings.m_nDelayMs = 1500;
+        // Cancel is pressed while the settings file is on its way.
+        settings.m_beforeAnswer = [&progress] {
+            PressButton(progress.m_hDlg, IDCANCEL);
+            WaitUntil([&progress] { return progress.m_bCancel != 0; });
+        };
         const std::string strCatalogue = CatalogueWithSettingsFrom(m_server, settings);
         Answer(200, strCatalogue.c_str());
-        CGetFileListDlg progress;
-        ASSERT_TRUE(progress.CreateThread());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(progress.m_event.Get(), 10000));
-        std::thread user = CancelWhenRequested(m_server, progress, "/a.ini", m_server.GetRequestCount());
         const CLogTail log;
         CBoxAnswerer answerer({IDYES});
         EXPECT_EQ(NEWSOFT_STOPPED, m_app.NewSoftCheck(&progress));
-        user.join();
         EXPECT_EQ(c.nQuestions, answerer.Answered());
         EXPECT_EQ(1, log.Count(L"Error:CVelorixUpdaterApp::NewSoftCheck: update check is stoped."));
         EXPECT_FALSE(log.Contains(L"Start:CVelorixUpdaterApp::GetNeedNewInstallList"));

@@ -7,11 +7,13 @@
 #include "tests/bridge/BridgeTestSupport.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -78,14 +80,25 @@ TEST_F(BridgeObject, InstallAppHandsTheCommandLineOverUnchanged) {
 TEST_F(BridgeObject, InstallAppWithoutWaitReturnsAtOnce) {
     CTempFolder folder;
     const CString strReport(folder.File(L"report.txt").c_str());
-    const ULONGLONG nStart = GetTickCount64();
-    // The installer would fail after three seconds; the caller learns nothing of it.
-    EXPECT_EQ(S_OK, InstallApp(ExitWithPath(), ExitWithCmdLine(1603, strReport, 3000), false));
-    EXPECT_LT(GetTickCount64() - nStart, 2000u);
+    // The installer fails, but only once the test lets it end: the caller learns nothing of it
+    // and does not wait for it. (Should the call wait, the event is set after the bound.)
+    CString strRelease;
+    strRelease.Format(L"DlvExitWithRelease-%lu", GetCurrentProcessId());
+    const CHandle hRelease(CreateEventW(nullptr, TRUE, FALSE, strRelease));
+    ASSERT_TRUE(hRelease);
+    std::atomic<bool> bReturned{false};
+    std::thread releaser([&] {
+        WaitUntil([&] { return bReturned.load(); });
+        SetEvent(hRelease.Get());
+    });
+    const HRESULT hr = InstallApp(ExitWithPath(), ExitWithCmdLine(1603, strReport, strRelease), false);
+    const bool bHeld = WaitForSingleObject(hRelease.Get(), 0) == WAIT_TIMEOUT;
+    bReturned = true;
+    releaser.join();
+    EXPECT_EQ(S_OK, hr);
+    EXPECT_TRUE(bHeld) << "the call returned only once the installer could end";
     // It was started all the same.
-    bool bReported = false;
-    for (int i = 0; i < 100 && !bReported; ++i, Sleep(50)) bReported = ReadExitWithReport(strReport).bRead;
-    EXPECT_TRUE(bReported);
+    EXPECT_TRUE(WaitUntil([&] { return ReadExitWithReport(strReport).bRead; }));
 }
 
 TEST_F(BridgeObject, InstallAppOfAMissingProgramFails) {

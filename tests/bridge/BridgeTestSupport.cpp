@@ -40,11 +40,12 @@ bool UseSurrogateOfThisBitness() {
                            static_cast<DWORD>((strDllHost.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-CString ExitWithCmdLine(DWORD dwExitCode, const CString& strReport, DWORD dwWaitMs) {
+CString ExitWithCmdLine(DWORD dwExitCode, const CString& strReport, const CString& strReleaseEvent) {
     CString strCmdLine;
     strCmdLine.Format(L"\"%s\" %lu", static_cast<const wchar_t*>(ExitWithPath()), dwExitCode);
-    if (!strReport.IsEmpty()) strCmdLine.AppendFormat(L" \"%s\"", static_cast<const wchar_t*>(strReport));
-    if (dwWaitMs) strCmdLine.AppendFormat(L" %lu", dwWaitMs);
+    if (!strReport.IsEmpty() || !strReleaseEvent.IsEmpty())
+        strCmdLine.AppendFormat(L" \"%s\"", static_cast<const wchar_t*>(strReport));
+    if (!strReleaseEvent.IsEmpty()) strCmdLine.AppendFormat(L" %s", static_cast<const wchar_t*>(strReleaseEvent));
     return strCmdLine;
 }
 

@@ -19,8 +19,9 @@ int RunRegsvr32(bool bUnregister);
 // empty, Wine starts its 32-bit surrogate, which cannot load a 64-bit library.
 bool UseSurrogateOfThisBitness();
 
-// The fixture's command line: "<fixture path>" <exit code> [report file] [wait ms].
-CString ExitWithCmdLine(DWORD dwExitCode, const CString& strReport = CString(), DWORD dwWaitMs = 0);
+// The fixture's command line: "<fixture path>" <exit code> [report file] [release event]; with a
+// release event, the fixture ends only once that (named) event is set.
+CString ExitWithCmdLine(DWORD dwExitCode, const CString& strReport = CString(), const CString& strReleaseEvent = CString());
 
 struct ExitWithReport {
     bool bRead = false;

@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -252,21 +251,20 @@ TEST_F(ExtensionTest, CheckpointAnswers) {
         SCOPED_TRACE(nAnswer == IDYES ? "Yes" : "No");
         m_app.m_arrNewSoftInfo.RemoveAll();
         for (const char* pszId : {"ONE", "TWO", "THREE"}) AddItem(pszId, Settings("SetupCmd01=a\r\nSetupParam01=b\r\n"));
-        // The user presses Cancel while the second item's settings file is on its way.
+        // The user presses Cancel (once) while the second item's settings file is on its way.
+        CGetFileListDlg progress;
+        bool bPressed = false;
         HttpRoute slow;
         slow.m_strBody = "[TWO]\r\n" + Settings("SetupCmd01=a\r\nSetupParam01=b\r\n");
-        slow.m_nDelayMs = 300;
+        slow.m_beforeAnswer = [&progress, &bPressed] {
+            if (!bPressed) progress.m_bCancel = 1;
+            bPressed = true;
+        };
         m_server.SetRoute("GET", "/iss/TWO.ini", slow);
-        CGetFileListDlg progress;
-        const size_t nBefore = m_server.GetRequestCount();
         const size_t nThreeBefore = Requests("/iss/THREE.ini");
-        std::thread user([&] {
-            while (m_server.GetRequestCount() < nBefore + 3) Sleep(1);  // ONE.ini, check.dll, TWO.ini
-            progress.m_bCancel = 1;
-        });
         CBoxAnswerer answerer({nAnswer});
         EXPECT_EQ(1, m_app.SetExtensionData(&progress));
-        user.join();
+        EXPECT_TRUE(bPressed);
         EXPECT_EQ(1u, answerer.Answered());
         EXPECT_EQ(STATUSFLAG_NONE, m_app.m_arrNewSoftInfo[0].m_nStatus);
         EXPECT_TRUE(m_app.m_arrNewSoftInfo[0].m_pSetupList);

@@ -35,6 +35,6 @@ void CBoxAnswerer::Run() {
         // Counted before the press: the code under test may go on as soon as the box closes.
         const size_t nIndex = m_nAnswered++;
         PressButton(hBox, nIndex < m_arrAnswers.size() ? m_arrAnswers[nIndex] : IDOK);
-        while (!m_bStop && IsWindow(hBox)) Sleep(20);
+        WaitUntil([this, hBox] { return m_bStop || !IsWindow(hBox); });
     }
 }

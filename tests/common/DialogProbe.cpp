@@ -91,6 +91,10 @@ DialogTexts AnswerDialog(HWND hDlg, int nButtonId) {
     return texts;
 }
 
+DialogTexts AnswerNextDialog(DWORD dwProcessId, int nButtonId, const wchar_t* pszClass, DWORD dwBoundMs) {
+    return AnswerDialog(WaitForDialog(dwProcessId, pszClass, dwBoundMs), nButtonId);
+}
+
 bool HasTaskbarButton(HWND hWnd) {
     const auto Icon = [hWnd](WPARAM nSize) {
         DWORD_PTR nIcon = 0;

@@ -32,3 +32,7 @@ void PressButton(HWND hDlg, int nButtonId);
 // Reads the dialog (a message box, say), presses nButtonId and waits until the dialog is
 // gone, so that the next step does not find it again; empty texts when hDlg is null.
 DialogTexts AnswerDialog(HWND hDlg, int nButtonId);
+// The next dialog of class pszClass (a message box by default; null: any dialog class) that
+// process dwProcessId shows within dwBoundMs, read and answered with nButtonId as above.
+DialogTexts AnswerNextDialog(DWORD dwProcessId, int nButtonId, const wchar_t* pszClass = L"#32770",
+                             DWORD dwBoundMs = kWaitBoundMs);

@@ -80,7 +80,25 @@ bool AcceptLicences(HWND hLicense) {
     return true;
 }
 
+void PaintPendingWindows() {
+    std::vector<HWND> arrWindows;
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) {
+            if (IsWindowVisible(hWnd)) reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&arrWindows));
+    for (const HWND hWnd : arrWindows) {
+        // A window whose thread does not answer is left as it is: painting it would wait on it.
+        DWORD_PTR nIgnored = 0;
+        if (!SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &nIgnored)) continue;
+        // What is waiting to be painted is painted before this returns, on the windows' threads.
+        RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
+
 bool SaveScreenshot(const CString& strPath) {
+    PaintPendingWindows();
     const int cx = GetSystemMetrics(SM_CXSCREEN);
     const int cy = GetSystemMetrics(SM_CYSCREEN);
     const HDC hScreen = GetDC(nullptr);

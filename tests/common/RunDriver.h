@@ -23,5 +23,8 @@ bool LicencePageShown(HWND hLicense);
 // Accepts the licence pages of the licence dialog hLicense one after the other (I accept,
 // Next) until the dialog hands over to the download dialog; false when a page did not come.
 bool AcceptLicences(HWND hLicense);
-// Writes the screen as it is now to a 24-bit BMP file; false when it could not be read or written.
+// Has every visible top-level window that answers paint what it has still to paint.
+void PaintPendingWindows();
+// Writes the screen to a 24-bit BMP file once the windows painted what was pending; false when
+// it could not be read or written.
 bool SaveScreenshot(const CString& strPath);

@@ -2,6 +2,7 @@
 // Enter presses its default button and Esc its Cancel, as in the program's licence and
 // download pages over the hidden main dialog.
 #include "fw/Dialog.h"
+#include "tests/common/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ private:
 };
 
 // Hides itself, shows the page and sends the key to the page's focused button the way the
-// keyboard does (posted to the thread's queue); gives up after three seconds.
+// keyboard does (posted to the thread's queue, ahead of any timer message); gives up after the
+// tests' bound, which only a broken case reaches.
 class CModal : public CDialog {
 public:
     explicit CModal(WPARAM nKey) : CDialog(IDD_TEST_MODAL), m_nKey(nKey), m_page(*this) {}
@@ -38,7 +40,7 @@ protected:
         const HWND hButton = ::GetDlgItem(m_page.m_hWnd, IDOK);
         ::SetFocus(hButton);
         ::PostMessageW(hButton, WM_KEYDOWN, m_nKey, 1);
-        ::SetTimer(m_hWnd, kGiveUpTimer, 3000, nullptr);
+        ::SetTimer(m_hWnd, kGiveUpTimer, kWaitBoundMs, nullptr);
         return FALSE;
     }
     void OnTimer(UINT_PTR) override { EndDialog(kGaveUp); }

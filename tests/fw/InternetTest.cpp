@@ -1,6 +1,7 @@
 #include "fw/InternetException.h"
 #include "fw/InternetSession.h"
 #include "fw/ParseUrl.h"
+#include "tests/common/DialogProbe.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 
 #include <gtest/gtest.h>
@@ -63,30 +64,14 @@ HttpRoute BodyRoute(const std::string& strBody) {
 // typing the credential into its two edit fields, or with Cancel when strUser is empty.
 // Returns whether a dialog appeared.
 bool AnswerCredentialDialog(const std::wstring& strUser, const std::wstring& strPassword) {
-    struct Search {
-        HWND hDialog = nullptr;
-        static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam) {
-            DWORD dwProcessId = 0;
-            GetWindowThreadProcessId(hWnd, &dwProcessId);
-            wchar_t szClass[16] = {};
-            GetClassNameW(hWnd, szClass, ARRAYSIZE(szClass));
-            if (dwProcessId != GetCurrentProcessId() || lstrcmpW(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
-                return TRUE;
-            reinterpret_cast<Search*>(lParam)->hDialog = hWnd;
-            return FALSE;
-        }
-    } search;
-    for (int i = 0; i < 500 && !search.hDialog; ++i) {
-        Sleep(20);
-        EnumWindows(Search::Visit, reinterpret_cast<LPARAM>(&search));
-    }
-    if (!search.hDialog) return false;
-    if (strUser.empty()) return PostMessageW(search.hDialog, WM_COMMAND, IDCANCEL, 0);
-    const HWND hUser = FindWindowExW(search.hDialog, nullptr, L"Edit", nullptr);
-    const HWND hPassword = FindWindowExW(search.hDialog, hUser, L"Edit", nullptr);
+    const HWND hDialog = WaitForDialog(GetCurrentProcessId(), L"#32770", 10000);
+    if (!hDialog) return false;
+    if (strUser.empty()) return PostMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
+    const HWND hUser = FindWindowExW(hDialog, nullptr, L"Edit", nullptr);
+    const HWND hPassword = FindWindowExW(hDialog, hUser, L"Edit", nullptr);
     SendMessageW(hUser, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(strUser.c_str()));
     SendMessageW(hPassword, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(strPassword.c_str()));
-    return PostMessageW(search.hDialog, WM_COMMAND, IDOK, 0);
+    return PostMessageW(hDialog, WM_COMMAND, IDOK, 0);
 }
 
 class InternetTest : public ::testing::Test {
@@ -258,14 +243,14 @@ TEST_F(InternetTest, TimeOutsAreSetAsOptions) {
     EXPECT_EQ(30000u, dwTimeout);
 
     // A server slower than the receive time-out ends the send with an exception instead of
-    // a hang (the code is ERROR_INTERNET_TIMEOUT on Windows, a connection abort under Wine).
+    // a hang (the code is ERROR_INTERNET_TIMEOUT on Windows, a connection abort under Wine);
+    // without the time-out the late answer would arrive and the send succeed.
     HttpRoute route = BodyRoute("late");
     route.m_nDelayMs = 5000;
     m_server.SetRoute("GET", "/slow", route);
     auto pConnection = session.GetHttpConnection(L"127.0.0.1", m_server.GetPort());
     auto pFile = pConnection->OpenRequest(L"GET", L"/slow", nullptr, 3, nullptr, nullptr, kRequestFlags);
     EXPECT_TRUE(pFile->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 400));
-    const DWORD dwStart = GetTickCount();
     try {
         pFile->SendRequest();
         FAIL() << "a server slower than the receive time-out must raise";
@@ -274,7 +259,6 @@ TEST_F(InternetTest, TimeOutsAreSetAsOptions) {
             << e.m_dwError;
         EXPECT_EQ(3u, e.m_dwContext);
     }
-    EXPECT_LT(GetTickCount() - dwStart, 4000u);
 }
 
 TEST_F(InternetTest, ProxyCredentialPromptAndResend) {

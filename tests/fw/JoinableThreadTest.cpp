@@ -3,6 +3,7 @@
 // does not end within the bound is reported, not waited for.
 #include "fw/Handle.h"
 #include "fw/JoinableThread.h"
+#include "tests/common/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(JoinableThread, AStopRequestEndsTheThreadsWaitsAndSleeps) {
     StopProbe probe;
     probe.pThread = &thread;
     ASSERT_TRUE(thread.Start(WaitForeverUnlessStopped, &probe));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(probe.hStarted.Get(), 30000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(probe.hStarted.Get(), kWaitBoundMs));
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_FALSE(thread.Start(WaitForeverUnlessStopped, &probe));  // one thread at a time
     thread.RequestStop();

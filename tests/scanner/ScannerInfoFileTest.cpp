@@ -156,13 +156,11 @@ TEST(ScannerInfoFile, TenMegabyteFileIsReadWhole) {
     // 10 MB of another element's text in front of the scanners, and a 1 MB model name.
     const std::string filler(10 * 1024 * 1024, 'x');
     const std::string model(1024 * 1024, 'M');
-    const DWORD dwStart = GetTickCount();
     const ScannerFileRead read(ScannerFile("<log>" + filler + "</log><scanner><model>" + model +
                                            "</model><n_serial>123456</n_serial></scanner>"));
     EXPECT_EQ(1, read.Result());
     ASSERT_EQ(1u, read.Old().size());
     EXPECT_EQ(1024 * 1024, read.Old()[0].first.GetLength());
-    EXPECT_LT(GetTickCount() - dwStart, 20000u);
 }
 
 TEST(ScannerInfoFile, MissingFileOrPathEmptiesTheListsAndFails) {

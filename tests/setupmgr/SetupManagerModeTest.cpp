@@ -171,9 +171,14 @@ TEST_P(SetupManagerFinish, TheLastPageDecidesTheRestartFlag) {
         if (!WaitUntil([&] { return IsWindowEnabled(setupManager.MainWindow()) != FALSE; }, 30000)) return;
         setupManager.ShowLastPage();
         if (!WaitUntil([&] { return IsWindowVisible(setupManager.Control(SETUPMAN_ID_RADIO_LATER)) != FALSE; })) return;
+        if (!WaitUntil([&] { return IsDlgButtonChecked(setupManager.MainWindow(), SETUPMAN_ID_RADIO_RESTART) != 0; }))
+            return;
         for (const int iId : c.clicks) {
+            const int nReadsBefore = WndFunc::RadioReads();
             setupManager.Click(iId);
-            Sleep(200);
+            // The watch reads the radio state after each selection, before the next click.
+            if (iId == SETUPMAN_ID_RADIO_LATER || iId == SETUPMAN_ID_RADIO_RESTART)
+                WaitUntil([&] { return WndFunc::RadioReads() > nReadsBefore; });
         }
     });
     SendFromWorker(pInstallDlg->m_hWnd, WM_INST_ALL_DONE, 0, 0);

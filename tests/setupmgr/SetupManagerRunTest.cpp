@@ -52,7 +52,7 @@ TEST_P(SetupManagerRefusal, EndsTheRunWithItsMessage) {
     ProgramRun run(L"setupmgr-refused");
     run.WriteIni(kValidIni);
     ASSERT_TRUE(run.Start());
-    const HWND hBox = WaitForDialog(run.ProcessId(), nullptr, 20000);
+    const HWND hBox = WaitForDialog(run.ProcessId(), nullptr);
     ASSERT_TRUE(hBox);
     const DialogTexts box = ReadDialog(hBox);
     PressButton(hBox, IDOK);
@@ -79,7 +79,7 @@ TEST(SetupManagerRun, DownloadListGoesOnMaskedAndEveryWayOutGivesTheWindowBack) 
     ASSERT_TRUE(run.Start());
 
     // No scanner-information tool: the detection dialog waits, the setup manager is masked.
-    const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass", 20000);
+    const HWND hDetection = WaitForDialog(run.ProcessId(), L"zorvSeries_Downloader_WindowClass");
     ASSERT_TRUE(hDetection);
     EXPECT_FALSE(IsWindowEnabled(hSetupManager));
     const HWND hDummy = FindDummyWindow(run.ProcessId());
@@ -89,7 +89,7 @@ TEST(SetupManagerRun, DownloadListGoesOnMaskedAndEveryWayOutGivesTheWindowBack) 
 
     // Cancel the detection and confirm: the run ends early.
     PressButton(hDetection, IDCANCEL);
-    const HWND hQuestion = WaitForDialog(run.ProcessId(), L"#32770", 20000);
+    const HWND hQuestion = WaitForDialog(run.ProcessId(), L"#32770");
     ASSERT_TRUE(hQuestion);
     EXPECT_TRUE(ReadDialog(hQuestion).Contains(L"Do you want to cancel the software installation?"));
     PressButton(hQuestion, IDYES);

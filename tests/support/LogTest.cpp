@@ -1,5 +1,6 @@
 #include "app/support/VrxCommon.h"
 #include "fw/Handle.h"
+#include "tests/common/RunCommand.h"
 #include "tests/support/LogFile.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,9 @@ void CheckConcurrentWriters(const CString& strMarker) {
         CString strCommand;
         strCommand.Format(L"\"%s\\support_log_writer.exe\" %s %d %d", strFolder.GetString(), strMarker.GetString(),
                           kThreads + p, kLines);
-        STARTUPINFOW si = {sizeof(si)};
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, strCommand.GetBuffer(0), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                                   &pi))
-            << "error " << GetLastError();
-        CloseHandle(pi.hThread);
-        processes.emplace_back(pi.hProcess);
+        CHandle hProcess = StartCommand(strCommand);
+        ASSERT_TRUE(hProcess) << "error " << GetLastError();
+        processes.push_back(std::move(hProcess));
     }
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -74,7 +71,7 @@ void CheckConcurrentWriters(const CString& strMarker) {
         });
     for (std::thread& thread : threads) thread.join();
     for (const CHandle& process : processes) {
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.Get(), 60000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.Get(), kWaitBoundMs));
         DWORD dwExitCode = 1;
         GetExitCodeProcess(process.Get(), &dwExitCode);
         EXPECT_EQ(0u, dwExitCode);

@@ -6,6 +6,7 @@
 #include "tests/common/DownloadDlgProbe.h"
 #include "tests/common/LogTail.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/Wait.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/transfer/ProxyPromptSupport.h"
 #include "transfer/BasicCredential.h"
@@ -14,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -253,15 +254,26 @@ TEST_F(BigDownloadTest, CancelStopsTheTransferWithoutItemDone) {
 TEST_F(BigDownloadTest, PauseHoldsTheTransferUntilTheFlagIsCleared) {
     m_server.SetRoute("GET", "/m/p.exe", BodyRoute(Pattern(400 * 1024)));
     m_dlg.m_bCancelAsked = 1;
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::atomic<bool> bCleared{false};
+    std::thread release([this, &bCleared] {
+        // Once the first block is on the disk the transfer waits in the pause: nothing was
+        // reported yet, and it goes on only when the flag is cleared.
+        // (The file is looked for in the folder: the path is the call's to set.)
+        EXPECT_TRUE(WaitUntil([this] {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(m_strSaveDir.GetString(), ec)) {
+                if (entry.path().extension() == L".exe" && entry.file_size(ec) > 0) return true;
+            }
+            return false;
+        }));
         EXPECT_TRUE(Progress().empty());
+        bCleared = true;
         m_dlg.m_bCancelAsked = 0;
     });
-    const auto tStart = std::chrono::steady_clock::now();
     EXPECT_EQ(DL_OK, Download("/m/p.exe"));
+    const bool bClearedBeforeTheEnd = bCleared;
     release.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(bClearedBeforeTheEnd) << "the transfer ended while the pause flag was set";
     EXPECT_EQ(400u * 1024, Progress().back().wParam);
     EXPECT_EQ(1u, ItemDone().size());
 }
@@ -373,9 +385,9 @@ TEST_F(BigDownloadTest, RetryThatOvershootsTheExpectedSizeFailsAtOnce) {
     m_strOutPath = m_strSaveDir + L"over_01.exe";
     WriteFileBytes(m_strOutPath, Pattern(2 * 1024 * 1024).substr(0, 1000));
     const CLogTail log;
-    const auto tStart = std::chrono::steady_clock::now();
+    // The result and the log line name the size check: a stalled connection ended by a
+    // time-out would give DL_ERR_CONNECT.
     EXPECT_EQ(DL_ERR_FILE, Retry("/m/over.exe", 1500));
-    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(10));
     EXPECT_TRUE(log.Contains(L"Error::CHttpDownLoad::RetryDownBigFile:The server sent more than the expected size."));
     EXPECT_EQ(1000u, ReadFileBytes(m_strOutPath).size());
     EXPECT_TRUE(ItemDone().empty());

@@ -8,6 +8,7 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/common/RunCommand.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/Wait.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "tests/transfer/WorkerWindows.h"
 #include "transfer/DownloadListLock.h"
@@ -364,6 +365,9 @@ TEST_F(DownloadThreadTest, ATransferThatBreaksAfterAConfirmedCancelAsksNothing) 
     }
 }
 
+// What the download worker reads at a time: the part it may hold back, waiting for the rest.
+constexpr size_t kWorkerReadBlock = 256 * 1024;
+
 // A run ended in the middle of a transfer leaves the part received so far; the retry of the
 // next run continues that file to the same content.
 TEST_F(DownloadThreadTest, AKilledDownloadLeavesAPartThatTheRetryContinues) {
@@ -378,15 +382,12 @@ TEST_F(DownloadThreadTest, AKilledDownloadLeavesAPartThatTheRetryContinues) {
 
     const CHandle hProcess = StartWorker(strUrl);
     ASSERT_TRUE(hProcess);
+    // The worker writes what arrives as it arrives, all but its last read at most: it has
+    // written what it could once the file holds that much of what the server sent.
     const auto savedSize = [&strSaved] { return FileSize(strSaved); };
-    // The worker has written what it could once the file stops growing.
-    uintmax_t nLastSize = 0;
-    for (int i = 0; i < 60; ++i) {
-        Sleep(500);
-        const uintmax_t nSize = savedSize();
-        if (nSize > 0 && nSize == nLastSize) break;
-        nLastSize = nSize;
-    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return savedSize() + kWorkerReadBlock >= 1200000 || WaitForSingleObject(hProcess.Get(), 0) != WAIT_TIMEOUT;
+    }));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 0));  // still waiting for the rest
     TerminateProcess(hProcess.Get(), 9);
     WaitForSingleObject(hProcess.Get(), 10000);
@@ -429,10 +430,12 @@ TEST_F(DownloadThreadTest, ANewRunContinuesThePartAKilledRunLeft) {
     ASSERT_TRUE(hProcess);
     // The worker writes what arrives as it arrives, all but its last read at most (which waits
     // for the rest of its block): wait until the file holds that much, then end the process.
-    const size_t nReadBlock = 256 * 1024;
+    const size_t nReadBlock = kWorkerReadBlock;
     const auto savedSize = [&strSaved] { return FileSize(strSaved); };
-    for (int i = 0; i < 1200 && savedSize() + nReadBlock < nSent; ++i)
-        ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 50)) << "the worker ended by itself";
+    EXPECT_TRUE(WaitUntil([&] {
+        return savedSize() + nReadBlock >= nSent || WaitForSingleObject(hProcess.Get(), 0) != WAIT_TIMEOUT;
+    }));
+    ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hProcess.Get(), 0)) << "the worker ended by itself";
     TerminateProcess(hProcess.Get(), 9);
     WaitForSingleObject(hProcess.Get(), INFINITE);
     const size_t nPart = ReadFileBytes(strSaved).size();

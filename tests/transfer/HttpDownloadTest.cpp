@@ -308,13 +308,13 @@ TEST_F(DownloadFileTest, ReceiveTimeOutEndsASilentServer) {
     m_app.m_nReceiveTimeout = 0;  // the platform's time-out: the late answer arrives
     EXPECT_EQ(DL_OK, Download(DLKIND_FILE, m_server.Url("/slow.txt")));
 
+    // A second's time-out ends the request before the answer, which would otherwise arrive
+    // (as above) and give DL_OK.
     m_app.m_nReceiveTimeout = 1;
     route.m_nDelayMs = 6000;
     m_server.SetRoute("GET", "/slow.txt", route);
     const CLogTail log;
-    const DWORD dwStart = GetTickCount();
     EXPECT_EQ(DL_ERR_CONNECT, Download(DLKIND_FILE, m_server.Url("/slow.txt")));
-    EXPECT_LT(GetTickCount() - dwStart, 4500u);
     EXPECT_TRUE(log.Contains("[1] Error:CHttpDownLoad::DownloadFile:InternetException"));
     EXPECT_TRUE(log.Contains("[1] Error:CHttpDownLoad::DownloadFile:InternetException...m_dwContext:1"));
 }

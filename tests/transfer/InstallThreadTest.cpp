@@ -276,8 +276,7 @@ TEST_F(InstallThreadTest, TheEndOfTheRunLetsTheRunningInstallerFinishAndStartsNo
 
     ASSERT_TRUE(m_app.m_installWorker.Start(CHttpDownLoad::InstallThread, nullptr));
     // The installer reports itself as it starts, then works for two seconds.
-    for (int i = 0; i < 600 && !Reported(L"first.txt"); ++i) Sleep(100);
-    ASSERT_TRUE(Reported(L"first.txt"));
+    ASSERT_TRUE(WaitUntil([&] { return Reported(L"first.txt"); }));
     EXPECT_TRUE(m_app.StopWorkers());
     EXPECT_FALSE(m_app.m_installWorker.IsRunning());
 

@@ -126,8 +126,7 @@ TEST_F(DiskSpaceTest, UnderTheSetupManagerTooLittleSpaceShowsEveryItemOutOfDisk)
         EXPECT_EQ(CString(L"Insufficient disk space."), CWnd(hDlg).GetDlgItemText(IDC_UPDATE_DETAILS));
         EXPECT_EQ(RGB(192, 192, 192), RowTextColour(hDlg, 1));
         // The check boxes cannot be changed; only Cancel ends the run.
-        ClickCheckBox(hDlg, 1);
-        Sleep(300);
+        ASSERT_TRUE(ClickCheckBox(hDlg, 1));  // handled, and the marks put back
         EXPECT_EQ(std::vector<bool>({false, false}), CheckMarks(hDlg));
         PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(CString(L"Do you want to cancel the software installation?"), AnswerMessageBox(IDYES));

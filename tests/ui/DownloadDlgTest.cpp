@@ -201,7 +201,7 @@ TEST_F(DownloadDlgTest, AGivenUpDownloadShowsItsMessageAndEndsTheRunBeforeInstal
         EXPECT_TRUE(log.Contains(c.pszLog));
         EXPECT_TRUE(log.Contains(L"End  :CDownloadDlg::WindowProc"));
         EXPECT_TRUE(m_pDlg->IsCollapsed());
-        PumpFor(100);
+        EXPECT_TRUE(PumpPosted());
         EXPECT_EQ(c.bInstallStarted ? 0 : 1, m_nCloseRequests);
         m_app.m_pDownloadDlg.reset();
     }
@@ -247,7 +247,7 @@ TEST_F(DownloadDlgTest, ALeftOutPackageShowsItsMessageAndTheDownloadGoesOn) {
             SendFromWorker(m_hDlg, WM_DL_ITEM_START, 0, 1);
             EXPECT_EQ(1, m_pDlg->m_nCurrentItem);
         }
-        PumpFor(100);
+        EXPECT_TRUE(PumpPosted());
         EXPECT_EQ(c.bRunEnds ? 1 : 0, m_nCloseRequests);
         m_app.m_pDownloadDlg.reset();
     }
@@ -263,7 +263,7 @@ TEST_F(DownloadDlgTest, RetryKeepsTheDialogAndCancelEndsTheRun) {
     }
     EXPECT_EQ(1, m_app.m_bDownloadRetry);
     EXPECT_FALSE(m_pDlg->IsCollapsed());
-    PumpFor(100);
+    EXPECT_TRUE(PumpPosted());
     EXPECT_EQ(0, m_nCloseRequests);
 
     m_app.m_bDownloadRetry = 0;  // the worker clears it when it tries again
@@ -273,7 +273,7 @@ TEST_F(DownloadDlgTest, RetryKeepsTheDialogAndCancelEndsTheRun) {
     }
     EXPECT_EQ(0, m_app.m_bDownloadRetry);
     EXPECT_TRUE(m_pDlg->IsCollapsed());
-    PumpFor(100);
+    EXPECT_TRUE(PumpPosted());
     EXPECT_EQ(1, m_nCloseRequests);
 }
 
@@ -302,7 +302,7 @@ TEST_F(DownloadDlgTest, CancelAnsweredNoChangesNothingAndYesEndsTheRunBeforeInst
     EXPECT_EQ(0, m_pDlg->m_bCanceled);
     EXPECT_TRUE(m_pDlg->IsCollapsed());
     EXPECT_TRUE(EventSet());
-    PumpFor(100);
+    EXPECT_TRUE(PumpPosted());
     EXPECT_EQ(1, m_nCloseRequests);
     EXPECT_EQ(ITEM_WAITING, m_list[0].m_nProcState);
 }
@@ -325,7 +325,7 @@ TEST_F(DownloadDlgTest, CancelDuringInstallationMarksThePackagesNotDownloadedYet
     EXPECT_EQ(ITEM_DOWNLOAD_FAILED, m_list[2].m_nProcState);
     EXPECT_EQ(1, m_pDlg->m_bCancelConfirmed);
     EXPECT_TRUE(m_pDlg->IsCollapsed());
-    PumpFor(100);
+    EXPECT_TRUE(PumpPosted());
     EXPECT_EQ(0, m_nCloseRequests);
 }
 
@@ -382,6 +382,6 @@ TEST_F(DownloadDlgTest, CancelOnTheCollapsedDialogOnlyForwardsACloseTheInstallat
     EXPECT_EQ(0, m_pDlg->m_bCancelAsked);
     EXPECT_TRUE(m_app.m_pInstallDlg->IsWindowVisible());
     EXPECT_TRUE(EventSet());
-    PumpFor(100);
+    EXPECT_TRUE(PumpPosted());
     EXPECT_EQ(0, m_nCloseRequests);
 }

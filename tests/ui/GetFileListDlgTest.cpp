@@ -19,7 +19,7 @@ protected:
 TEST_F(GetFileListDlgTest, ShowsAtOnceAndCancelOnlyRaisesTheFlag) {
     CGetFileListDlg thread;
     ASSERT_TRUE(thread.CreateThread());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.m_event.Get(), 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.m_event.Get(), kWaitBoundMs));
     ASSERT_NE(nullptr, thread.m_hDlg);
     EXPECT_TRUE(IsWindowVisible(thread.m_hDlg));
     EXPECT_EQ(GetDlgItem(thread.m_hDlg, IDC_GET_FILE_LIST_PROGRESS), thread.m_hProgress);
@@ -28,7 +28,7 @@ TEST_F(GetFileListDlgTest, ShowsAtOnceAndCancelOnlyRaisesTheFlag) {
     EXPECT_TRUE(texts.Contains(L"Referring to the server for the software information..."));
 
     PressButton(thread.m_hDlg, IDCANCEL);
-    for (int i = 0; i < 100 && !thread.m_bCancel; ++i) Sleep(20);
+    EXPECT_TRUE(WaitUntil([&thread] { return thread.m_bCancel != 0; }));
     EXPECT_EQ(1, thread.m_bCancel);
     EXPECT_TRUE(IsWindow(thread.m_hDlg));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(thread.m_hDlg, IDCANCEL)));
@@ -43,7 +43,7 @@ TEST_F(GetFileListDlgTest, StaysOnTheScreenForAtLeastOneSecond) {
     CGetFileListDlg thread;
     const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(thread.CreateThread());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.m_event.Get(), 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.m_event.Get(), kWaitBoundMs));
     thread.EndThread();
     EXPECT_GE(GetTickCount() - dwStart, 1000u);
 }

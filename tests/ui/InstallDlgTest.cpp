@@ -107,7 +107,7 @@ TEST_F(InstallDlgTest, CountsThePackagesAndCannotBeClosed) {
     PostMessageW(m_hDlg, WM_CLOSE, 0, 0);
     PressButton(m_hDlg, IDOK);
     PressButton(m_hDlg, IDCANCEL);
-    PumpFor(200);
+    EXPECT_TRUE(PumpPosted());
     EXPECT_TRUE(IsWindowVisible(m_hDlg));
     EXPECT_EQ(0, m_nCloseRequests);
 }

@@ -7,6 +7,7 @@
 #include "tests/common/BoxAnswerer.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
+#include "tests/common/MessagePumping.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
 #include "ui/DownloadDlg.h"
@@ -94,26 +95,6 @@ private:
     HHOOK m_hHook;
 };
 
-// Dispatches this thread's messages until pred() holds or dwTimeoutMs passed; pred()'s last value.
-template <typename Pred>
-bool PumpUntil(Pred pred, DWORD dwTimeoutMs = 10000) {
-    const DWORD dwStart = GetTickCount();
-    while (!pred()) {
-        if (GetTickCount() - dwStart > dwTimeoutMs) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void Pump(DWORD dwMs) {
-    PumpUntil([] { return false; }, dwMs);
-}
-
 class LicenseDlgTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +107,7 @@ protected:
     }
     void TearDown() override {
         m_pDlg.reset();
-        Pump(100);
+        EXPECT_TRUE(PumpPosted(m_owner.Wnd()->m_hWnd));
     }
 
     void Serve(const std::string& strPath, const std::string& strBody, int nStatus = 200) {
@@ -155,7 +136,7 @@ protected:
     }
     void WaitForFirstPage() {
         ASSERT_TRUE(PumpUntil([this] { return m_pDlg->m_richLicense.GetTextLength() > 0; }));
-        Pump(100);
+        ASSERT_TRUE(PumpPosted(m_owner.Wnd()->m_hWnd));
     }
     // Creates and shows the dialog as the main dialog does; waits until the first page is in.
     void Open(int bAutoStart = 0) {
@@ -165,7 +146,7 @@ protected:
     }
     void Press(int nId) {
         PressButton(m_pDlg->m_hWnd, nId);
-        Pump(200);
+        EXPECT_TRUE(PumpPosted(m_owner.Wnd()->m_hWnd));
     }
     bool Enabled(int nId) const { return IsWindowEnabled(GetDlgItem(m_pDlg->m_hWnd, nId)) != FALSE; }
     bool Checked(int nId) const { return IsDlgButtonChecked(m_pDlg->m_hWnd, nId) == BST_CHECKED; }
@@ -187,7 +168,7 @@ protected:
     // Holds the dialog on the screen when DLV_LICENSE_HOLD_MS asks, for a look at it.
     void HoldForInspection() {
         const char* pszHold = std::getenv("DLV_LICENSE_HOLD_MS");
-        if (pszHold) Pump(static_cast<DWORD>(std::atoi(pszHold)));
+        if (pszHold) PumpUntil([] { return false; }, static_cast<DWORD>(std::atoi(pszHold)));
     }
 
     CVelorixUpdaterApp m_app;
@@ -376,7 +357,7 @@ TEST_F(LicenseDlgTest, CancelAsksAndOnlyYesEndsTheRun) {
         const CLogTail log;
         Press(IDC_LICENSE_CANCEL);
         EXPECT_TRUE(PumpUntil([&answerer] { return answerer.Answered() == 1; }));
-        Pump(100);
+        EXPECT_TRUE(PumpPosted(m_owner.Wnd()->m_hWnd));
         EXPECT_TRUE(answerer.Has(L"Do you want to cancel the software installation?"));
         EXPECT_EQ(nAnswer == IDYES ? 1 : 0, COwnerWindow::CloseRequests());
         EXPECT_TRUE(m_pDlg->IsWindowVisible());

@@ -4,6 +4,7 @@
 #include "app/support/VrxCommon.h"
 #include "fw/MessagePump.h"
 #include "fw/ResourceHandle.h"
+#include "tests/common/MessagePumping.h"
 
 #include <atomic>
 
@@ -41,37 +42,33 @@ CRunDialogTest::~CRunDialogTest() {
     g_pTest = nullptr;
 }
 
-bool PumpUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs) {
-    const DWORD dwStart = GetTickCount();
-    while (!bDone()) {
-        if (GetTickCount() - dwStart > dwTimeoutMs) return false;
-        MSG msg;
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            continue;
-        }
-        if (g_pTest && msg.hwnd == g_pTest->m_mainDlg.m_hWnd && msg.message == WM_ONLINEUPDATE_CLOSE) {
-            ++g_pTest->m_nCloseRequests;
-            continue;
-        }
-        AfxPumpMessage(msg);
+namespace {
+
+// The close requests posted to the stand-in main dialog are counted instead of handled.
+void TakeMessage(MSG& msg) {
+    if (g_pTest && msg.hwnd == g_pTest->m_mainDlg.m_hWnd && msg.message == WM_ONLINEUPDATE_CLOSE) {
+        ++g_pTest->m_nCloseRequests;
+        return;
     }
-    return true;
+    AfxPumpMessage(msg);
 }
 
-void PumpFor(DWORD dwMs) {
-    const DWORD dwStart = GetTickCount();
-    PumpUntil([&] { return GetTickCount() - dwStart >= dwMs; }, dwMs + 1000);
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs) {
+    return PumpUntil(bDone, dwTimeoutMs, TakeMessage);
+}
+
+bool PumpPosted() {
+    return g_pTest && PumpPosted(g_pTest->m_mainDlg.m_hWnd, TakeMessage);
 }
 
 CBoxAnswer::CBoxAnswer(int nButton, std::function<void()> whileOpen) {
     m_thread = std::thread([this, nButton, whileOpen] {
         const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", 10000);
         if (!hBox) return;
-        m_texts = ReadDialog(hBox);
         if (whileOpen) whileOpen();
-        PressButton(hBox, nButton);
-        for (int i = 0; i < 200 && IsWindow(hBox); ++i) Sleep(20);
+        m_texts = AnswerDialog(hBox, nButton);
     });
 }
 
@@ -91,7 +88,7 @@ LRESULT SendFromWorker(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         lResult = SendMessageW(hWnd, msg, wParam, lParam);
         bDone = true;
     });
-    PumpUntil([&] { return bDone.load(); }, 60000);
+    PumpUntil([&] { return bDone.load(); }, kWaitBoundMs, TakeMessage);
     worker.join();
     return lResult;
 }

@@ -50,8 +50,9 @@ public:
 
 // Runs the test thread's messages until bDone() holds or dwTimeoutMs passed; bDone() then.
 bool PumpUntil(const std::function<bool()>& bDone, DWORD dwTimeoutMs = 10000);
-// Runs the messages for dwMs.
-void PumpFor(DWORD dwMs);
+// Runs the test thread's messages until what was posted to it so far, and what handling that
+// posted, has been handled (the close requests among them counted); false when it did not come.
+bool PumpPosted();
 
 // Waits on its own thread for the next message box of this process, records its texts, runs
 // whileOpen (to look at what holds while the box is open) and presses nButton. Made before

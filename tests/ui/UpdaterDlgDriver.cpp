@@ -4,6 +4,7 @@
 #include "fw/Controls.h"
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"
+#include "tests/common/QueueProbe.h"
 #include "ui/VelorixUpdaterDlg.h"
 
 #include <commctrl.h>
@@ -45,21 +46,12 @@ bool FindRowPoint(HWND hList, int nRow, UINT nWantedFlags, POINT& pt) {
     return false;
 }
 
-void ClickAt(POINT pt) {
-    SetCursorPos(pt.x, pt.y);
-    Sleep(50);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, inputs, sizeof(INPUT));
-    Sleep(300);
-}
-
-void ClickRow(HWND hDlg, int nRow, UINT nFlags) {
+bool ClickRow(HWND hDlg, int nRow, UINT nFlags) {
     const HWND hList = GetDlgItem(hDlg, IDC_UPDATE_LIST);
     POINT pt = {};
-    if (FindRowPoint(hList, nRow, nFlags, pt)) ClickAt(pt);
+    if (!FindRowPoint(hList, nRow, nFlags, pt)) return false;
+    CQueueProbe probe(hList);
+    return probe.Click(pt);
 }
 
 }  // namespace
@@ -88,14 +80,17 @@ void RunDialog(CVelorixUpdaterDlg& dlg, const std::function<void(HWND)>& pDrive)
             10000);
         pDrive(hDlg);
         // Message boxes the test left open are answered (OK, or Yes to the Cancel question).
-        while (!bDone) {
+        const auto CloseWhatIsLeft = [&] {
+            if (bDone) return true;
             if (const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", 0)) {
                 PressButton(hBox, IDOK);
                 PressButton(hBox, IDYES);
             } else if (hDlg && IsWindow(hDlg)) {
                 PostMessageW(hDlg, WM_ONLINEUPDATE_CLOSE, 0, 0);
             }
-            Sleep(100);
+            return false;
+        };
+        while (!WaitUntil(CloseWhatIsLeft)) {
         }
     });
     dlg.DoModal();
@@ -135,21 +130,18 @@ std::vector<int> ColumnWidths(HWND hDlg) {
     return arrWidths;
 }
 
-void ClickCheckBox(HWND hDlg, int nRow) {
-    ClickRow(hDlg, nRow, LVHT_ONITEMSTATEICON);
+bool ClickCheckBox(HWND hDlg, int nRow) {
+    return ClickRow(hDlg, nRow, LVHT_ONITEMSTATEICON);
 }
 
-void ClickRowText(HWND hDlg, int nRow) {
-    ClickRow(hDlg, nRow, LVHT_ONITEMLABEL);
+bool ClickRowText(HWND hDlg, int nRow) {
+    return ClickRow(hDlg, nRow, LVHT_ONITEMLABEL);
 }
 
 CString AnswerMessageBox(int nButton, DWORD dwTimeoutMs) {
-    const HWND hBox = WaitForDialog(GetCurrentProcessId(), L"#32770", dwTimeoutMs);
-    if (!hBox) return CString();
     CString strTexts;
-    for (const CString& strText : ReadDialog(hBox).arrTexts) strTexts += strText;
-    PressButton(hBox, nButton);
-    WaitUntil([hBox] { return !IsWindow(hBox); });
+    for (const CString& strText : AnswerNextDialog(GetCurrentProcessId(), nButton, L"#32770", dwTimeoutMs).arrTexts)
+        strTexts += strText;
     return strTexts;
 }
 

@@ -29,10 +29,11 @@ std::vector<bool> CheckMarks(HWND hDlg);
 std::vector<CString> ColumnHeadings(HWND hDlg);
 std::vector<int> ColumnWidths(HWND hDlg);
 
-// A mouse click (button down and up) on the check box of row nRow, through the system's input queue.
-void ClickCheckBox(HWND hDlg, int nRow);
-// A mouse click on the text of row nRow (column 1).
-void ClickRowText(HWND hDlg, int nRow);
+// A mouse click (button down and up) on the check box of row nRow, through the system's input
+// queue; true once the dialog's thread has handled it and what its handling posted.
+bool ClickCheckBox(HWND hDlg, int nRow);
+// A mouse click on the text of row nRow (column 1), handled as above.
+bool ClickRowText(HWND hDlg, int nRow);
 
 // The darkest colour drawn in row nRow's title cell: the colour of its text.
 COLORREF RowTextColour(HWND hDlg, int nRow);

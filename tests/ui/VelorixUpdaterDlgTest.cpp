@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "tests/common/DialogProbe.h"
 #include "tests/common/LogTail.h"
+#include "tests/common/QueueProbe.h"
 #include "tests/common/RunDriver.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fixtures/http/HttpFixtureServer.h"
@@ -329,9 +330,9 @@ TEST_F(UpdaterDlgTest, ItemsWithAStatusAndEveryItemUnderTheSetupManagerKeepTheir
         RunDialog(dlg, [&](HWND hDlg) {
             ASSERT_NE(nullptr, hDlg);
             ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
-            ClickCheckBox(hDlg, 1);
-            if (bSetupManager) ClickCheckBox(hDlg, 0);
-            Sleep(300);
+            // Each click is handled, and the marks put back, before the next step.
+            ASSERT_TRUE(ClickCheckBox(hDlg, 1));
+            if (bSetupManager) ASSERT_TRUE(ClickCheckBox(hDlg, 0));
             EXPECT_EQ(std::vector<bool>({true, false}), CheckMarks(hDlg));
             EXPECT_EQ(CString(L"1"), CWnd(hDlg).GetDlgItemText(IDC_UPDATE_COUNT));
         });
@@ -368,7 +369,8 @@ TEST_F(UpdaterDlgTest, CancelAsksAndNoKeepsTheDialogOpen) {
         ASSERT_TRUE(WaitUntil([hDlg] { return IsWindowVisible(hDlg) != FALSE; }));
         PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(CString(kCancelQuestion), AnswerMessageBox(IDNO));
-        Sleep(200);
+        // Once the dialog has handled what followed the answer, it is still there.
+        EXPECT_TRUE(SettleThreadOf(hDlg));
         EXPECT_TRUE(IsWindowVisible(hDlg));
         // The window's close box asks the same question.
         PostMessageW(hDlg, WM_CLOSE, 0, 0);
@@ -424,10 +426,12 @@ TEST_F(UpdaterDlgTest, InstallStartRefusals) {
                     EXPECT_EQ(CString(c.pszBox), AnswerMessageBox(IDOK));
                 } else {
                     EXPECT_TRUE(WaitUntil([&] { return dlg.m_nBridgeCalls == nPress + 1; }));
-                    EXPECT_EQ(CString(), AnswerMessageBox(IDOK, 500));
+                    // A box would show before the press is handled to its end: none is open then.
+                    EXPECT_TRUE(SettleThreadOf(hDlg));
+                    EXPECT_EQ(CString(), AnswerMessageBox(IDOK, 0));
                 }
             }
-            Sleep(200);
+            EXPECT_TRUE(SettleThreadOf(hDlg));
             EXPECT_TRUE(IsWindowVisible(hDlg));
         });
         EXPECT_EQ(c.pszBox ? 0 : 2, dlg.m_nBridgeCalls);
