@@ -110,19 +110,26 @@ TEST_P(SearchWndParentStack, ReturnsTopMostVisibleWindowOfTheSameProgram) {
         }
         ASSERT_TRUE(stack.back());
     }
-    // The stack is set until it holds: the other program's window may still be placed by the
-    // display driver after it was shown, which restacks it once.
+    // The stack is set until it holds, and the search counts only when the stack held from
+    // before it until after it: the other program's window may still be placed by the display
+    // driver after it was shown, which restacks it once, at a moment the test cannot see.
     const auto ordered = [&] {
         for (size_t i = 0; i + 1 < stack.size(); ++i)
             if (GetWindow(stack[i], GW_HWNDPREV) != stack[i + 1]) return false;
         return true;
     };
-    for (int nAttempt = 0; nAttempt < 50 && (nAttempt == 0 || !ordered()); ++nAttempt)
-        for (HWND hWnd : stack) SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (size_t i = 0; i + 1 < stack.size(); ++i) ASSERT_EQ(stack[i + 1], GetWindow(stack[i], GW_HWNDPREV)) << i;
-
-    WndFunc wndFunc(0);
-    HWND hFound = wndFunc.SearchWndParent(L"Velorix Setup");
+    HWND hFound = nullptr;
+    bool bHeld = false;
+    for (int nAttempt = 0; nAttempt < 50 && !bHeld; ++nAttempt) {
+        for (int nStack = 0; nStack < 50 && (nStack == 0 || !ordered()); ++nStack)
+            for (HWND hWnd : stack) SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!ordered()) continue;
+        DeleteFuncLog();
+        WndFunc wndFunc(0);
+        hFound = wndFunc.SearchWndParent(L"Velorix Setup");
+        bHeld = ordered();
+    }
+    ASSERT_TRUE(bHeld) << "the stack never held through a search";
     EXPECT_EQ(c.iExpected < 0 ? nullptr : stack[c.iExpected], hFound);
     EXPECT_STREQ(c.iExpected < 0 ? L"FindWindow() returns NULL. target=Velorix Setup" : L"", LastFuncLogError());
 }
